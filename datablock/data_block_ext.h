@@ -1,0 +1,61 @@
+// CDataBlockExt: the block encodings of text lists, DataBinExtention trees and
+// scene entity records, written with the CDataBlockFile values.
+//
+// Lists are an int32 count and their elements; a count that is negative or
+// larger than the bytes left fails at once, before anything is allocated. A
+// reader stops at the first failed read and leaves the record partly filled.
+// Trees nested deeper than kMaxDepth fail instead of exhausting the stack.
+#ifndef QXVANT_DATABLOCK_DATA_BLOCK_EXT_H_
+#define QXVANT_DATABLOCK_DATA_BLOCK_EXT_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "datablock/data_block_file.h"
+#include "qxvant/data_bin_extention.h"
+#include "qxvant/entity_records.h"
+
+namespace datablock {
+
+using Qx3DViewAPI::DataBinExtention;
+using Qx3DViewAPI::EntityInfo;
+using Qx3DViewAPI::MeshInfo;
+using Qx3DViewAPI::TextInfo;
+using Qx3DViewAPI::TriangleInfo;
+
+class CDataBlockExt : public CDataBlockFile {
+ public:
+  // Deeper than any real model tree (a handful of levels), shallow enough for
+  // any thread's stack.
+  static constexpr int kMaxDepth = 256;
+
+  virtual bool WriteByte(uint8_t value);
+  virtual bool WriteStringList(std::vector<std::string> texts);
+  virtual bool WriteDataBinExtention(const DataBinExtention& record);
+  virtual bool WriteTriangles(const std::vector<TriangleInfo>& triangles);
+  virtual bool WriteMesh(const MeshInfo& mesh);
+  virtual bool WriteText(const TextInfo& text);
+  virtual bool WriteEntity(const EntityInfo& entity);
+  virtual bool ReadByte(uint8_t& value);
+  // Appends to `texts`.
+  virtual bool ReadStringList(std::vector<std::string>& texts);
+  virtual bool ReadDataBinExtention(DataBinExtention& record);
+  virtual bool ReadTriangles(std::vector<TriangleInfo>& triangles);
+  virtual bool ReadMesh(MeshInfo& mesh);
+  virtual bool ReadText(TextInfo& text);
+  virtual bool ReadEntity(EntityInfo& entity);
+
+ private:
+  bool WriteRecord(const DataBinExtention& record, int depth);
+  bool ReadRecord(DataBinExtention& record, int depth);
+  bool WriteEntityAt(const EntityInfo& entity, int depth);
+  bool ReadEntityAt(EntityInfo& entity, int depth);
+  // Reads a count that must be non-negative and, with `min_size` bytes per
+  // element, fit into the bytes left.
+  bool ReadCount(int32_t& count, std::size_t min_size);
+};
+
+}  // namespace datablock
+
+#endif  // QXVANT_DATABLOCK_DATA_BLOCK_EXT_H_

@@ -1,0 +1,60 @@
+// MemoryFile: a growable byte buffer with a position.
+//
+// Created for writing it owns its buffer and grows it to the next multiple of
+// the grow step. Attached to a caller's buffer with grow step 0 it reads that
+// buffer in place, never frees it, and a write past its end throws
+// MemoryFileError. One thread at a time.
+#ifndef QXVANT_DATABLOCK_MEMORY_FILE_H_
+#define QXVANT_DATABLOCK_MEMORY_FILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+
+namespace datablock {
+
+class MemoryFileError : public std::runtime_error {
+ public:
+  MemoryFileError() : std::runtime_error("memory file") {}
+};
+
+class MemoryFile {
+ public:
+  explicit MemoryFile(std::size_t grow_step = 1024);
+  virtual ~MemoryFile();
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+
+  // Reads `buffer` in place (grow_step 0: fixed) or takes it over as if written.
+  void Attach(const uint8_t* buffer, std::size_t size, std::size_t grow_step = 0);
+  // Hands the buffer and its ownership to the caller (free with std::free);
+  // the file is left empty.
+  uint8_t* Detach();
+
+  // Copies min(count, length - position) bytes; returns the count copied.
+  std::size_t Read(void* destination, std::size_t count);
+  // Throws MemoryFileError when the buffer cannot grow.
+  void Write(const void* source, std::size_t count);
+  void SeekToBegin() { position_ = 0; }
+  uint64_t GetLength() const { return length_; }
+  std::size_t Position() const { return position_; }
+  std::size_t Remaining() const { return position_ < length_ ? length_ - position_ : 0; }
+  // Bytes at the position, for reads in place.
+  const uint8_t* Cursor() const { return buffer_ + position_; }
+  // Advances over bytes already consumed through Cursor().
+  void Skip(std::size_t count);
+
+ private:
+  void Grow(std::size_t needed);
+
+  uint8_t* buffer_ = nullptr;
+  std::size_t capacity_ = 0;
+  std::size_t length_ = 0;
+  std::size_t position_ = 0;
+  std::size_t grow_step_;
+  bool owned_ = true;
+};
+
+}  // namespace datablock
+
+#endif  // QXVANT_DATABLOCK_MEMORY_FILE_H_

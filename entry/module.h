@@ -1,0 +1,90 @@
+// The module: every module-wide object of the plug-in, reachable through one
+// seam.
+//
+// Created when the library loads and destroyed when it unloads. Singletons
+// (message managers, listeners, store, label manager, pipe command) are made
+// on their first Get<T>() and destroyed newest first. Tests start from a fresh
+// module with Reset().
+//
+//   auto& store = qxvant::Module::Get<CPipeDataStore>();
+//   const QxVant::APP::HostBlock& host = qxvant::Module::Host();
+#ifndef QXVANT_ENTRY_MODULE_H_
+#define QXVANT_ENTRY_MODULE_H_
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "qxvant/host_interfaces.h"
+
+namespace qxvant {
+
+// The client size of the host's main window; 1024 x 768 until refreshed.
+struct ViewMetrics {
+  int32_t width = 1024;
+  int32_t height = 768;
+};
+
+class Module {
+ public:
+  // The single instance of T, created on first use. T's constructor may be
+  // private if T befriends qxvant::Module.
+  template <typename T>
+  static T& Get() {
+    Module& module = Instance();
+    std::lock_guard<std::mutex> guard(module.mutex_);
+    void*& slot = module.Slot(Key<T>());
+    if (slot == nullptr) {
+      T* object = new T();
+      slot = object;
+      module.destroyers_.push_back([object]() { delete object; });
+      module.owned_.push_back(&slot);
+    }
+    return *static_cast<T*>(slot);
+  }
+
+  // True when T's instance exists.
+  template <typename T>
+  static bool Exists() {
+    Module& module = Instance();
+    std::lock_guard<std::mutex> guard(module.mutex_);
+    return module.Slot(Key<T>()) != nullptr;
+  }
+
+  // The module's copy of the host block; all null until entry code 3.
+  static QxVant::APP::HostBlock& Host();
+  static ViewMetrics& Metrics();
+  // Refreshes Metrics() from the host's main window (0 x 0 without one).
+  static void RefreshViewMetrics();
+
+  // Destroys every module-wide object, newest first, and restores the state
+  // of a freshly loaded module.
+  static void Reset();
+
+  ~Module();
+
+ private:
+  Module() = default;
+  static Module& Instance();
+
+  template <typename T>
+  static const void* Key() {
+    static const char key = 0;
+    return &key;
+  }
+  void*& Slot(const void* key);
+  void DestroyAll();
+
+  std::mutex mutex_;
+  std::vector<std::pair<const void*, void*>> slots_;
+  std::vector<std::function<void()>> destroyers_;
+  std::vector<void**> owned_;
+  QxVant::APP::HostBlock host_;
+  ViewMetrics metrics_;
+};
+
+}  // namespace qxvant
+
+#endif  // QXVANT_ENTRY_MODULE_H_

@@ -1,0 +1,33 @@
+// CCADAsynchEventListener: abstract base of the CAD-side listeners, which
+// answer records the 3D side queued for their event ID.
+#ifndef QXVANT_CAD_ASYNCH_EVENT_LISTENER_H_
+#define QXVANT_CAD_ASYNCH_EVENT_LISTENER_H_
+
+#include "qxvant/data_bin_extention.h"
+#include "qxvant/event_mng_template.h"
+#include "qxvant/export.h"
+#include "qxvant/id.h"
+
+namespace QxVantAppAsynchCMDManager {
+
+class QXVANT_API CCADAsynchEventListener {
+ public:
+  CCADAsynchEventListener();
+  explicit CCADAsynchEventListener(const QxVant::ID& eventId);
+  CCADAsynchEventListener(const CCADAsynchEventListener& other);
+  CCADAsynchEventListener& operator=(const CCADAsynchEventListener& other);
+  virtual ~CCADAsynchEventListener();
+
+  virtual bool OnCustomData(const QxModel3DView::DataBinExtention& input,
+                            QxModel3DView::DataBinExtention& output) = 0;
+
+  const QxVant::ID& GetEventId() const;
+  void SetEventId(const QxVant::ID& eventId);
+
+ private:
+  QxVant::ID event_id_;
+};
+
+}  // namespace QxVantAppAsynchCMDManager
+
+#endif  // QXVANT_CAD_ASYNCH_EVENT_LISTENER_H_

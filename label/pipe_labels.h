@@ -1,0 +1,30 @@
+// Pipe labels: collected from the scene's pipe entities, created the first
+// time the eye comes within ShowDistance, hidden beyond it, shown again,
+// never deleted.
+#ifndef QXVANT_LABEL_PIPE_LABELS_H_
+#define QXVANT_LABEL_PIPE_LABELS_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "label/pipe_label_mng.h"
+#include "qxvant/entity_records.h"
+
+namespace QxVantAppAsynchCMDManager {
+
+void CollectPipeLabel(Qx3DViewAPI::EntityInfo entity, HostInterfaces host);
+bool DecodePipeLabelData(int32_t pipe_kind, const std::string& name, PipeLabelInfo& record,
+                         const std::vector<uint8_t>& bytes);
+bool AddPipeLabel(PipeLabelInfo record, CPipeLabelMng& manager, HostInterfaces host,
+                  const ge::Point3d& eye);
+bool UpdatePipeLabels(CPipeLabelMng& manager, HostInterfaces host, const ge::Point3d& eye);
+bool CreatePipeLabel(CPipeLabelMng& manager, HostInterfaces host, PipeLabelInfo& record);
+void SetPipeLabelHidden(HostInterfaces host, bool hidden, PipeLabelInfo record);
+// The label's up direction for a pipe direction: (-1, 0, 0) within 1 degree
+// of vertical, else the part of +Z across the direction (not normalised).
+ge::Vector3d MakeLabelUpVector(const ge::Vector3d& direction);
+
+}  // namespace QxVantAppAsynchCMDManager
+
+#endif  // QXVANT_LABEL_PIPE_LABELS_H_

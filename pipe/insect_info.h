@@ -1,0 +1,31 @@
+// InsectInfo: the collision record between two pipes, and its block encoding
+// (two strings, a byte, and when it intersects two points and a text).
+#ifndef QXVANT_PIPE_INSECT_INFO_H_
+#define QXVANT_PIPE_INSECT_INFO_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace QxVantAppAsynchCMDManager {
+
+struct InsectInfo {
+  std::string firstPipe;
+  std::string secondPipe;
+  bool intersects = false;
+  double firstPoint[3] = {0, 0, 0};
+  double secondPoint[3] = {0, 0, 0};
+  std::string text;
+
+  // firstPipe + "_" + secondPipe.
+  std::string CollisionKey() const { return firstPipe + "_" + secondPipe; }
+};
+
+bool EncodeInsectInfo(const InsectInfo& info, std::vector<uint8_t>& out);
+// False for a block shorter than 4 bytes or any short read; with intersects
+// 0 the points and text are left as they were.
+bool DecodeInsectInfo(const std::vector<uint8_t>& block, InsectInfo& info);
+
+}  // namespace QxVantAppAsynchCMDManager
+
+#endif  // QXVANT_PIPE_INSECT_INFO_H_

@@ -1,0 +1,63 @@
+// The multibyte code page of texts (GBK, code page 936, unless chosen
+// otherwise) and the character-aware helpers every text operation uses.
+//
+// A GBK character is one byte, or a lead byte 0x81-0xFE followed by its trail
+// byte; the two move and compare as a unit. Trail bytes can equal ASCII bytes
+// such as '_' (0x5F) and '\\' (0x5C), so separators are found by walking
+// characters, never bytes.
+#ifndef QXVANT_PLATFORM_CODEPAGE_H_
+#define QXVANT_PLATFORM_CODEPAGE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+constexpr uint32_t kCodePageGbk = 936;
+
+// The code page of texts; 936 by default.
+uint32_t CodePage();
+void SetCodePage(uint32_t code_page);
+
+// True when `byte` starts a two-byte character in the current code page.
+bool IsLeadByte(uint8_t byte);
+
+// Length in bytes of the character starting at text[pos] (1 or 2; 1 for a
+// lead byte at the end of the text).
+std::size_t CharLength(const std::string& text, std::size_t pos);
+
+// Reverses the text character by character.
+std::string ReverseChars(const std::string& text);
+void ReverseCharsInPlace(std::string& text);
+
+// Byte offset of the first / last character equal to the single-byte `c`,
+// or npos.
+std::size_t FindChar(const std::string& text, char c, std::size_t from = 0);
+std::size_t FindLastChar(const std::string& text, char c);
+// Byte offset of the first occurrence of `needle` that starts on a character
+// boundary, or npos.
+std::size_t FindText(const std::string& text, const std::string& needle, std::size_t from = 0);
+
+// Splits at every single-byte separator `c`; empty fields are kept.
+std::vector<std::string> SplitChars(const std::string& text, char c);
+
+// Character-wise comparison: lead-then-trail as one unit, byte values
+// unsigned, case-sensitive. Negative, zero or positive.
+int CompareText(const std::string& a, const std::string& b);
+
+struct TextLess {
+  bool operator()(const std::string& a, const std::string& b) const { return CompareText(a, b) < 0; }
+};
+
+// UTF-16 little-endian units to the multibyte code page; false when the text
+// does not convert.
+bool Utf16ToMultiByte(const std::u16string& text, std::string& out);
+// Conversions used at the reference host's JSON boundary.
+bool Utf8ToMultiByte(const std::string& utf8, std::string& out);
+bool MultiByteToUtf8(const std::string& text, std::string& utf8);
+
+}  // namespace platform
+
+#endif  // QXVANT_PLATFORM_CODEPAGE_H_

@@ -1,0 +1,70 @@
+// Locks of the platform layer.
+//
+// TimedMutex: a process-local mutex that can be waited on for a bounded time.
+// NamedMutex: a lock shared by every process on the machine, known by name,
+// released by the system when its holder exits. Both are safe to use from any
+// thread; a NamedMutex object is owned by one thread at a time.
+#ifndef QXVANT_PLATFORM_SYNC_H_
+#define QXVANT_PLATFORM_SYNC_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class TimedMutex {
+ public:
+  TimedMutex();
+  ~TimedMutex();
+  TimedMutex(const TimedMutex&) = delete;
+  TimedMutex& operator=(const TimedMutex&) = delete;
+
+  // True when the lock was taken within `timeout_ms`.
+  bool Lock(uint32_t timeout_ms);
+  void Unlock();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Holds a TimedMutex for a scope when it could be had within the timeout.
+class TimedLock {
+ public:
+  TimedLock(TimedMutex& mutex, uint32_t timeout_ms) : mutex_(mutex), held_(mutex.Lock(timeout_ms)) {}
+  ~TimedLock() {
+    if (held_) mutex_.Unlock();
+  }
+  TimedLock(const TimedLock&) = delete;
+  TimedLock& operator=(const TimedLock&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  TimedMutex& mutex_;
+  bool held_;
+};
+
+class NamedMutex {
+ public:
+  // Creates (or opens) the machine-wide lock `name`; it is not taken.
+  explicit NamedMutex(const std::string& name);
+  ~NamedMutex();  // releases the lock if held
+  NamedMutex(const NamedMutex&) = delete;
+  NamedMutex& operator=(const NamedMutex&) = delete;
+
+  // True when this object now holds the lock, waiting at most `timeout_ms`.
+  bool TryLock(uint32_t timeout_ms);
+  void Unlock();
+  bool valid() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+void SleepMs(uint32_t ms);
+
+}  // namespace platform
+
+#endif  // QXVANT_PLATFORM_SYNC_H_
