@@ -7,10 +7,12 @@
 namespace platform {
 
 // The client size of the host's main window; false when there is none.
-// Platforms without windows ask a host-provided source (SetMainWindowSource).
+// A source set with SetMainWindowSource replaces the system's answer
+// (platforms without windows have none: false).
 bool MainWindowClientSize(int32_t& width, int32_t& height);
 
-using WindowSizeSource = bool (*)(int32_t& width, int32_t& height);
+using WindowSizeSource = bool (*)(int32_t* width, int32_t* height);
+// Null restores the system's own answer.
 void SetMainWindowSource(WindowSizeSource source);
 
 }  // namespace platform

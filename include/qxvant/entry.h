@@ -23,10 +23,14 @@ extern "C" {
 
 QXVANT_API bool QxVantAPPEntryPoint(EntryCommand* command);
 
-// Replaces the millisecond tick count the plug-in reads (a simulation host's
-// clock); null restores the system's real tick count.
-typedef uint32_t (*QxVantTickSource)();
-QXVANT_API void QxVantAPPSetTickSource(QxVantTickSource source);
+// What a simulation host substitutes for the system: the millisecond tick
+// count and the client size of the host's main window (false: no window).
+// A null member keeps (or restores) the system's own source.
+struct QxVantPlatformHooks {
+  uint32_t (*tickCount)();
+  bool (*mainWindowClientSize)(int32_t* width, int32_t* height);
+};
+QXVANT_API void QxVantAPPSetPlatformHooks(const QxVantPlatformHooks* hooks);
 
 }  // extern "C"
 
