@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs the whole test suite: the Linux
+# build under CTest, then the Windows DLL and its tests under wine.
+# Usage: scripts/test.sh [--linux-only]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+if [[ "${1:-}" == "--linux-only" ]]; then
+  scripts/setup.sh
+else
+  scripts/setup.sh --windows
+fi
+cmake --preset default >/dev/null
+cmake --build --preset default -j"$jobs"
+ctest --preset default -j"$jobs"
+if [[ "${1:-}" != "--linux-only" && -x scripts/windows.sh ]]; then
+  scripts/windows.sh
+fi
