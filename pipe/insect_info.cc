@@ -1,0 +1,64 @@
+#include "pipe/insect_info.h"
+
+#include <new>
+#include <utility>
+
+#include "datablock/data_block_file.h"
+
+namespace QxVantAppAsynchCMDManager {
+
+namespace {
+
+bool WritePoint(datablock::CDataBlockFile& stream, const double (&point)[3]) {
+  return stream.WriteDouble(point[0]) && stream.WriteDouble(point[1]) && stream.WriteDouble(point[2]);
+}
+
+bool ReadPoint(datablock::CDataBlockFile& stream, double (&point)[3]) {
+  return stream.ReadDouble(point[0]) && stream.ReadDouble(point[1]) && stream.ReadDouble(point[2]);
+}
+
+}  // namespace
+
+bool EncodeInsectInfo(const InsectInfo& info, std::vector<uint8_t>& out) {
+  // The typed writers report a buffer that cannot grow by throwing; that
+  // must not cross into the caller.
+  try {
+    datablock::CDataBlockFile stream;
+    if (!stream.WriteString(info.firstPipe) || !stream.WriteString(info.secondPipe)) return false;
+    stream.WriteBool(info.intersects);
+    if (info.intersects) {
+      WritePoint(stream, info.firstPoint);
+      WritePoint(stream, info.secondPoint);
+      if (!stream.WriteString(info.text)) return false;
+    }
+    out = stream.TakeBytes();
+    return true;
+  } catch (const datablock::MemoryFileError&) {
+    return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool DecodeInsectInfo(const std::vector<uint8_t>& block, InsectInfo& info) {
+  if (block.size() < 4) return false;
+  datablock::CDataBlockFile stream;
+  stream.AttachBlock(block);
+  // Decoded into a copy so that a damaged block leaves `info` as it was; a
+  // record without a result keeps the caller's points and text.
+  InsectInfo decoded = info;
+  if (!stream.ReadString(decoded.firstPipe) || !stream.ReadString(decoded.secondPipe) ||
+      !stream.ReadBool(decoded.intersects)) {
+    return false;
+  }
+  if (decoded.intersects) {
+    if (!ReadPoint(stream, decoded.firstPoint) || !ReadPoint(stream, decoded.secondPoint) ||
+        !stream.ReadString(decoded.text)) {
+      return false;
+    }
+  }
+  info = std::move(decoded);
+  return true;
+}
+
+}  // namespace QxVantAppAsynchCMDManager

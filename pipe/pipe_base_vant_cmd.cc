@@ -1,0 +1,72 @@
+#include "pipe/pipe_base_vant_cmd.h"
+
+#include <algorithm>
+
+#include "common/system_texts.h"
+#include "entry/module.h"
+#include "pipe/pipe_data_store.h"
+#include "pipe/pipe_key.h"
+#include "platform/codepage.h"
+
+namespace QxVantAppAsynchCMDManager {
+
+bool CPipeBaseVantCmd::GetCustomPipe(const std::string& name, Qx3DViewAPI::EntityInfo& entity,
+                                     int /*unused*/) {
+  std::string key;
+  if (!GetPipeKey(name, key)) return false;
+  const CPipeDataStore& store = *GetPipeDataStore();
+  auto found = store.CustomPipes.find(key);
+  if (found == store.CustomPipes.end()) return false;
+  entity = found->second;
+  return true;
+}
+
+bool CPipeBaseVantCmd::IsCustomEntity(const std::string& name) {
+  const std::size_t point = platform::FindChar(name, '.');
+  return point != std::string::npos && name.compare(0, point, texts::kCustomPrefix) == 0;
+}
+
+std::string CPipeBaseVantCmd::GetCustomPrefix() { return texts::kCustomPrefix; }
+
+bool CPipeBaseVantCmd::QueryInsection(const std::string& first, const std::string& second,
+                                      double firstPoint[3], double secondPoint[3], std::string& text,
+                                      int /*unused*/) {
+  if (firstPoint == nullptr || secondPoint == nullptr) return false;
+  const std::string stated = first + "_" + second;
+  const std::string reversed = second + "_" + first;
+  // The usual key names the smaller pipe first; a record the CAD side stored
+  // the other way round must be found too, or that pair can never be measured.
+  const bool smaller_first = platform::CompareText(first, second) <= 0;
+  const std::string& usual = smaller_first ? stated : reversed;
+  const std::string& other = smaller_first ? reversed : stated;
+
+  const CPipeDataStore& store = *GetPipeDataStore();
+  auto found = store.PipeCollisions.find(usual);
+  if (found == store.PipeCollisions.end()) found = store.PipeCollisions.find(other);
+  if (found == store.PipeCollisions.end()) return false;
+
+  const InsectInfo& info = found->second;
+  if (!info.intersects) return false;
+
+  // A record keyed the other way round holds the second pipe's point first.
+  const bool swapped = found->first != stated;
+  const double* from_first = swapped ? info.secondPoint : info.firstPoint;
+  const double* from_second = swapped ? info.firstPoint : info.secondPoint;
+  std::copy(from_first, from_first + 3, firstPoint);
+  std::copy(from_second, from_second + 3, secondPoint);
+  text = info.text;
+  return true;
+}
+
+}  // namespace QxVantAppAsynchCMDManager
+
+bool GetAsynchPipeBaseVantCmd(QxVantAppAsynchCMDManager::IVantCmd*& cmd) {
+  cmd = &qxvant::Module::Get<QxVantAppAsynchCMDManager::CPipeBaseVantCmd>();
+  return cmd != nullptr;
+}
+
+bool GetAsynchPipeBaseCADCmd(QxVantAppAsynchCMDManager::ICADCmd*& cmd) {
+  // The module provides no CAD-side command.
+  cmd = nullptr;
+  return false;
+}

@@ -1,0 +1,129 @@
+#include "pipe/pipe_data_store.h"
+
+#include <utility>
+#include <vector>
+
+#include "common/system_texts.h"
+#include "entry/module.h"
+#include "pipe/pipe_key.h"
+#include "platform/guid.h"
+#include "qxvant/message_ids.h"
+
+namespace QxVantAppAsynchCMDManager {
+
+CPipeDataStore* GetPipeDataStore() { return &qxvant::Module::Get<CPipeDataStore>(); }
+
+bool CPipeDataStore::ImportCustomPipeInfo(const Qx3DViewAPI::DataBinExtention& record) {
+  if (record.type != texts::kCustomPipeInfoType) return false;
+
+  QxVant::APP::IHostModelData* model_data = qxvant::Module::Host().ModelData();
+  if (model_data != nullptr) {
+    for (const std::vector<uint8_t>& block : record.blocks) {
+      Qx3DViewAPI::EntityInfo entity;
+      std::string key;
+      // A block the host cannot decode, or an entity without a pipe key, is
+      // skipped: the rest of the document still loads.
+      if (!model_data->DecodeEntity(block, entity) || !GetPipeKey(entity.name, key)) continue;
+      CustomPipes[key] = std::move(entity);
+    }
+  }
+
+  for (const Qx3DViewAPI::DataBinExtention& child : record.children) {
+    if (child.type != texts::kInsectInfoType) continue;
+    for (const std::vector<uint8_t>& block : child.blocks) {
+      InsectInfo info;
+      if (!DecodeInsectInfo(block, info)) continue;
+      PipeCollisions[info.CollisionKey()] = std::move(info);
+    }
+  }
+  return true;
+}
+
+bool CPipeDataStore::ExportCustomPipeInfo(Qx3DViewAPI::DataBinExtention& record) const {
+  record.caption = texts::kCustomPipeInfoCaption;
+  record.type = texts::kCustomPipeInfoType;
+
+  QxVant::APP::IHostModelData* model_data = qxvant::Module::Host().ModelData();
+  if (model_data != nullptr) {
+    for (const auto& entry : CustomPipes) {
+      std::vector<uint8_t> bytes;
+      if (model_data->EncodeEntity(entry.second, bytes, 0, std::string())) {
+        record.blocks.push_back(std::move(bytes));
+      }
+    }
+  }
+
+  record.children.resize(1);
+  Qx3DViewAPI::DataBinExtention& collisions = record.children.front();
+  collisions.caption = texts::kCollisionCaption;
+  collisions.type = texts::kInsectInfoType;
+  for (const auto& entry : PipeCollisions) {
+    std::vector<uint8_t> block;
+    if (EncodeInsectInfo(entry.second, block)) collisions.blocks.push_back(std::move(block));
+  }
+  return true;
+}
+
+bool CPipeDataStore::ImportPipeInsections(const Qx3DViewAPI::EntityInfo& entity) {
+  for (const Qx3DViewAPI::DataBinExtention& child : entity.customData.children) {
+    if (child.type != texts::kPipeInsectionType) continue;
+    for (const std::vector<uint8_t>& block : child.blocks) {
+      InsectInfo info;
+      // Records before a damaged block stay stored.
+      if (!DecodeInsectInfo(block, info)) return false;
+      PipeCollisions[info.CollisionKey()] = std::move(info);
+    }
+  }
+  return true;
+}
+
+bool CPipeDataStore::AssignPipeObjectId(const std::string& name) {
+  QxVant::APP::IHostEntities* entities = qxvant::Module::Host().Entities();
+  if (entities == nullptr) return false;
+
+  // Every pipe entity belongs to the custom pipe group, made once per scene.
+  QxVant::ID group = QxVant::IdFromText(ID_CUSTOM_PIPE_GROUP);
+  if (!entities->HasCompanion(group)) entities->CreateCompanion(group, 1);
+
+  std::string key;
+  if (!GetPipeKey(name, key)) return false;
+
+  // One host entity per pipe key: a second assignment replaces the entity
+  // and keeps its ID.
+  QxVant::ID id;
+  auto found = PipeObjectIds.find(key);
+  if (found != PipeObjectIds.end()) {
+    id = found->second;
+    entities->DeleteEntity(id);
+  } else {
+    id = QxVant::NewId();
+  }
+  PipeObjectIds[key] = id;
+  return entities->CreateNamedEntity(name, id);
+}
+
+bool CPipeDataStore::RemovePipe(const std::string& pipe_key) {
+  QxVant::APP::IHostEntities* entities = qxvant::Module::Host().Entities();
+  if (entities == nullptr) return false;
+
+  // A copy: the caller's text may be a key of one of the maps erased below.
+  const std::string key = pipe_key;
+
+  auto found = PipeObjectIds.find(key);
+  // A pipe the scene never registered has no host entity; it keeps its
+  // stored record.
+  if (found == PipeObjectIds.end()) return true;
+
+  entities->DeleteEntity(found->second);
+  PipeObjectIds.erase(found);
+  CustomPipes.erase(key);
+  return true;
+}
+
+void CPipeDataStore::Clear() {
+  PipeObjectIds.clear();
+  CustomPipes.clear();
+  PipeCollisions.clear();
+}
+
+}  // namespace QxVantAppAsynchCMDManager

@@ -1,0 +1,96 @@
+// The add and delete listeners of custom pipes.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "common/system_texts.h"
+#include "datablock/data_block_ext.h"
+#include "entry/module.h"
+#include "pipe/pipe_data_store.h"
+#include "pipe/pipe_key.h"
+#include "pipe/pipe_listeners.h"
+#include "pipe/pipe_messages.h"
+#include "qxvant/message_ids.h"
+
+namespace QxVantAppAsynchCMDManager {
+
+namespace {
+
+// The models of the scene's pipe node "场景.管线"; empty without a scene,
+// a root or that node.
+std::vector<Qx3DViewAPI::EntityInfo> ScenePipeModels(QxVant::APP::IHostScene& scene) {
+  std::vector<Qx3DViewAPI::EntityInfo> models;
+  QxVant::APP::IHostModelNode* root = scene.GetRootNode();
+  if (root == nullptr) return models;
+  std::vector<QxVant::APP::IHostModelNode*> children;
+  root->GetChildNodes(children);
+  for (QxVant::APP::IHostModelNode* child : children) {
+    if (child != nullptr && child->GetName() == texts::kScenePipeNode) {
+      child->GetEntities(models);
+      break;
+    }
+  }
+  return models;
+}
+
+}  // namespace
+
+CPipeAddEntityListener::CPipeAddEntityListener() : CVantAsynchEventListener(ID_PIPE_ADD_ENTITY) {}
+
+bool CPipeAddEntityListener::OnCustomData(const Qx3DViewAPI::DataBinExtention& input,
+                                          Qx3DViewAPI::DataBinExtention& /*output*/) {
+  if (input.blocks.empty()) return false;
+  const QxVant::APP::HostBlock& host = qxvant::Module::Host();
+  if (host.Scene() == nullptr || host.ModelData() == nullptr) return false;
+
+  const std::vector<uint8_t> block = input.blocks.front();
+  Qx3DViewAPI::EntityInfo request;
+  if (!host.ModelData()->DecodeEntity(block, request)) return false;
+
+  CPipeDataStore& store = *GetPipeDataStore();
+  // The collision results belong to the previous set of pipes.
+  store.PipeCollisions.clear();
+
+  for (Qx3DViewAPI::EntityInfo& pipe : request.children) {
+    pipe.name = std::string(texts::kCustomPrefix) + "." + pipe.name;
+    std::string key;
+    if (!GetPipeKey(pipe.name, key)) continue;
+    store.CustomPipes[key] = pipe;
+    PostHostMessage(MakeAddEntityMessage(pipe));
+  }
+  return true;
+}
+
+bool CPipeAddEntityListener::OnNotify(const Qx3DViewAPI::DataBinExtention& /*input*/) { return true; }
+
+CPipeDelEntityListener::CPipeDelEntityListener() : CVantAsynchEventListener(ID_PIPE_DEL_ENTITY) {}
+
+bool CPipeDelEntityListener::OnCustomData(const Qx3DViewAPI::DataBinExtention& input,
+                                          Qx3DViewAPI::DataBinExtention& /*output*/) {
+  // Nothing to delete is not an error.
+  if (input.blocks.empty()) return true;
+  const std::vector<uint8_t>& block = input.blocks.front();
+  if (block.size() < 4) return false;
+
+  std::vector<std::string> keys;
+  datablock::CDataBlockExt stream;
+  stream.AttachBlock(block);
+  if (!stream.ReadStringList(keys)) return false;
+
+  if (QxVant::APP::IHostScene* scene = qxvant::Module::Host().Scene()) {
+    for (const Qx3DViewAPI::EntityInfo& model : ScenePipeModels(*scene)) {
+      std::string key;
+      if (!GetPipeKey(model.name, key)) continue;
+      if (std::find(keys.begin(), keys.end(), key) != keys.end()) scene->RemoveModel(model.name, 1, 1);
+    }
+  }
+
+  // The application listener takes each pipe out of the store when its
+  // message arrives.
+  for (std::string& key : keys) PostHostMessage(MakeDelEntityMessage(key));
+  return true;
+}
+
+bool CPipeDelEntityListener::OnNotify(const Qx3DViewAPI::DataBinExtention& /*input*/) { return true; }
+
+}  // namespace QxVantAppAsynchCMDManager

@@ -1,0 +1,161 @@
+// The extents and camera listeners: the CAD side steers the 3D view.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "datablock/data_block_file.h"
+#include "entry/module.h"
+#include "pipe/pipe_listeners.h"
+#include "qxvant/message_ids.h"
+
+namespace QxVantAppAsynchCMDManager {
+
+namespace {
+
+using Qx3DViewAPI::AcGePoint3d;
+using Qx3DViewAPI::AcGeVector3d;
+using Qx3DViewAPI::HostCamera;
+
+constexpr double kHalf = 0.5;
+// Room around the bounding sphere.
+constexpr double kMargin = 1.1;
+// Aspect factor when the window size is unknown.
+constexpr double kDefaultAspectFactor = 2.0;
+// A view direction must be longer than this to say where the eye goes.
+constexpr double kShortestDirection = 0.01;
+
+// The host's current camera; false without a view or when it will not say.
+bool ReadHostCamera(HostCamera& camera) {
+  QxVant::APP::IHostView* view = qxvant::Module::Host().View();
+  return view != nullptr && view->GetCamera(camera);
+}
+
+// O, the scene's origin offset: absolute = scene + O.
+AcGeVector3d OriginOffset() {
+  QxVant::APP::IHostScene* scene = qxvant::Module::Host().Scene();
+  return scene != nullptr ? scene->GetOriginOffset() : AcGeVector3d();
+}
+
+bool ReadPoint(datablock::CDataBlockFile& stream, AcGePoint3d& point) {
+  return stream.ReadDouble(point.x) && stream.ReadDouble(point.y) && stream.ReadDouble(point.z);
+}
+
+bool ReadVector(datablock::CDataBlockFile& stream, AcGeVector3d& vector) {
+  return stream.ReadDouble(vector.x) && stream.ReadDouble(vector.y) && stream.ReadDouble(vector.z);
+}
+
+void AddOffset(AcGePoint3d& point, const AcGeVector3d& offset) {
+  point.x += offset.x;
+  point.y += offset.y;
+  point.z += offset.z;
+}
+
+bool IsFinite(const AcGePoint3d& point) {
+  return std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);
+}
+
+// The diagonal of the window over its shorter side: how much wider than the
+// narrow field of view the box may appear. Squares in 64-bit integers, so
+// that no window size overflows them.
+double AspectFactor(const qxvant::ViewMetrics& metrics) {
+  // A size of zero (no window) or below (no real client area) says nothing.
+  if (metrics.width <= 0 || metrics.height <= 0) return kDefaultAspectFactor;
+  const int64_t width = metrics.width;
+  const int64_t height = metrics.height;
+  const int64_t squares = width * width + height * height;
+  return std::sqrt(static_cast<double>(squares)) / static_cast<double>(std::min(width, height));
+}
+
+// tan of half the field of view. A zero or non-finite tangent (a zero or
+// broken field of view) would put the eye at infinity; the camera record's
+// own field of view, a right angle (tangent 1), stands in for it.
+double HalfFieldTangent(double field_of_view) {
+  const double tangent = std::tan(field_of_view * kHalf);
+  if (!std::isfinite(tangent) || tangent == 0.0) return 1.0;
+  return tangent;
+}
+
+bool SetHostCamera(const HostCamera& camera) {
+  // A request of huge or non-finite numbers can make the eye non-finite;
+  // the host is never given such a camera.
+  if (!IsFinite(camera.eye) || !IsFinite(camera.lookAt)) return false;
+  QxVant::APP::IHostView* view = qxvant::Module::Host().View();
+  if (view == nullptr) return false;
+  view->SetCamera(camera);
+  return true;
+}
+
+}  // namespace
+
+CPipeSetCameraListener::CPipeSetCameraListener() : CVantAsynchEventListener(ID_PIPE_SET_CAMERA) {}
+
+bool CPipeSetCameraListener::OnCustomData(const Qx3DViewAPI::DataBinExtention& input,
+                                          Qx3DViewAPI::DataBinExtention& /*output*/) {
+  if (input.blocks.empty()) return false;
+  HostCamera camera;
+  if (!ReadHostCamera(camera)) return false;
+
+  const std::vector<uint8_t>& block = input.blocks.front();
+  if (block.size() < 4) return false;
+  datablock::CDataBlockFile stream;
+  stream.AttachBlock(block);
+  if (!ReadPoint(stream, camera.eye) || !ReadPoint(stream, camera.lookAt)) return false;
+
+  const AcGeVector3d offset = OriginOffset();
+  AddOffset(camera.eye, offset);
+  AddOffset(camera.lookAt, offset);
+  return SetHostCamera(camera);
+}
+
+bool CPipeSetCameraListener::OnNotify(const Qx3DViewAPI::DataBinExtention& /*input*/) { return true; }
+
+CPipeSetExtentsListener::CPipeSetExtentsListener() : CVantAsynchEventListener(ID_PIPE_SET_EXTENTS) {}
+
+bool CPipeSetExtentsListener::OnCustomData(const Qx3DViewAPI::DataBinExtention& input,
+                                           Qx3DViewAPI::DataBinExtention& /*output*/) {
+  if (input.blocks.empty()) return false;
+  HostCamera camera;
+  if (!ReadHostCamera(camera)) return false;
+
+  const std::vector<uint8_t>& block = input.blocks.front();
+  if (block.size() < 4) return false;
+  datablock::CDataBlockFile stream;
+  stream.AttachBlock(block);
+  AcGePoint3d first;
+  AcGePoint3d second;
+  AcGeVector3d direction;
+  if (!ReadPoint(stream, first) || !ReadPoint(stream, second) || !ReadVector(stream, direction)) {
+    return false;
+  }
+
+  const AcGeVector3d offset = OriginOffset();
+  AddOffset(first, offset);
+  AddOffset(second, offset);
+
+  // Look at the centre of the box from far enough away that its bounding
+  // sphere, with a margin, fits the view.
+  const AcGeVector3d half{(second.x - first.x) * kHalf, (second.y - first.y) * kHalf,
+                          (second.z - first.z) * kHalf};
+  camera.lookAt = AcGePoint3d{first.x + half.x, first.y + half.y, first.z + half.z};
+  const double radius = std::sqrt(half.x * half.x + half.y * half.y + half.z * half.z);
+
+  qxvant::Module::RefreshViewMetrics();
+  const double aspect = AspectFactor(qxvant::Module::Metrics());
+  const double fit = aspect * (kMargin * radius) / HalfFieldTangent(camera.fov);
+  const double distance = std::max(fit, kMargin * radius);
+
+  // NaN fails this test too.
+  const double length =
+      std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+  if (!(length > kShortestDirection)) return false;
+
+  const double scale = distance / length;
+  camera.eye = AcGePoint3d{camera.lookAt.x + scale * direction.x, camera.lookAt.y + scale * direction.y,
+                           camera.lookAt.z + scale * direction.z};
+  return SetHostCamera(camera);
+}
+
+bool CPipeSetExtentsListener::OnNotify(const Qx3DViewAPI::DataBinExtention& /*input*/) { return true; }
+
+}  // namespace QxVantAppAsynchCMDManager
