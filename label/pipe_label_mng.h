@@ -141,6 +141,14 @@ class CPipeLabelMng {
   // 'a-b' -> a, b; 'a--b' -> a, '', b; 'a-' -> a; '-a' -> '', a; '' -> none.
   static void SplitString(char separator, const std::string& text, std::vector<std::string>& out);
 
+  // The directory part of a module file name: everything before its last
+  // `separator` character (a trail byte equal to the separator does not
+  // count); "." when there is none.
+  static std::string ModuleDirectoryOf(const std::string& file_name, char separator);
+  // Replaces the cached module directory, so that a test can keep its
+  // settings file in a directory of its own.
+  void SetModuleDirectory(const std::string& directory) { module_directory_ = directory; }
+
  private:
   friend class qxvant::Module;
   CPipeLabelMng();

@@ -1,0 +1,303 @@
+#include "label/label_entities.h"
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+#include <utility>
+
+#include "common/system_texts.h"
+#include "platform/guid.h"
+#include "qxvant/vant_asynch_event_tools.h"
+
+namespace QxVantAppAsynchCMDManager {
+
+namespace {
+
+using QxVant::ID;
+using QxVant::APP::IHostEntities;
+using Qx3DViewAPI::Colour;
+using Qx3DViewAPI::MaterialInfo;
+using Qx3DViewAPI::TextInfo;
+using Qx3DViewAPI::VertexInfo;
+
+constexpr Colour kPipeLabelTextColour = {255, 255, 255, 255};
+constexpr Colour kPathArrowTextColour = {30, 144, 255, 255};
+constexpr Colour kPairLabelTextColour = {127, 255, 0, 255};
+
+// The identifier lists of one label family in the manager.
+struct FamilyLists {
+  std::vector<ID>& entities;
+  std::vector<ID>& materials;
+  std::vector<ID>& textures;
+  std::vector<ID>& companions;
+};
+
+FamilyLists ListsOf(LabelFamily family, CPipeLabelMng& m) {
+  switch (family) {
+    case LabelFamily::kPathArrow:
+      return {m.PathLabelEntities, m.PathLabelMaterials, m.PathLabelTextures, m.PathLabelCompanions};
+    case LabelFamily::kPairLabel:
+      return {m.PairLabelEntities, m.PairLabelMaterials, m.PairLabelTextures, m.PairLabelCompanions};
+    case LabelFamily::kPipeLabel:
+      break;
+  }
+  return {m.PipeLabelEntities, m.PipeLabelMaterials, m.PipeLabelTextures, m.PipeLabelCompanions};
+}
+
+// Bytes from the lowest: red, green, blue, alpha.
+uint32_t PackColour(const Colour& c) {
+  return static_cast<uint32_t>(c[0]) | static_cast<uint32_t>(c[1]) << 8 | static_cast<uint32_t>(c[2]) << 16 |
+         static_cast<uint32_t>(c[3]) << 24;
+}
+
+Qx3DViewAPI::LogFont LabelFont() {
+  Qx3DViewAPI::LogFont font;
+  font.height = 64;
+  font.width = 32;
+  font.escapement = 0;
+  font.orientation = 0;
+  font.weight = 500;
+  font.italic = 0;
+  font.underline = 0;
+  font.strikeOut = 0;
+  font.charSet = 134;       // GB2312
+  font.outPrecision = 3;    // stroke precision
+  font.clipPrecision = 2;   // stroke clipping
+  font.quality = 2;         // proof quality
+  font.pitchAndFamily = 2;  // variable pitch
+  const std::size_t length = std::min(std::strlen(texts::kFontFace), sizeof font.faceName - 1);
+  std::memcpy(font.faceName, texts::kFontFace, length);
+  font.faceName[length] = '\0';
+  return font;
+}
+
+// Step 4 of both builders: the companion the host makes before an entity.
+bool CreateCompanion(IHostEntities& entities, FamilyLists& lists) {
+  ID companion;
+  if (!entities.CreateCompanion(companion, 1)) return false;
+  lists.companions.push_back(companion);
+  return true;
+}
+
+VertexInfo MakeVertex(const ge::Point3d& p, double u, double v) {
+  VertexInfo vertex;
+  vertex.position[0] = p.x;
+  vertex.position[1] = p.y;
+  vertex.position[2] = p.z;
+  vertex.normal[0] = vertex.normal[1] = vertex.normal[2] = 0;
+  vertex.u = u;
+  vertex.v = v;
+  return vertex;
+}
+
+// One textured rectangle: four vertices, triangles (0, 1, 2) and (0, 2, 3).
+bool AddQuad(Qx3DViewAPI::EntityInfo& entity, const VertexInfo (&corners)[4]) {
+  Qx3DViewAPI::MeshInfo mesh;
+  for (const VertexInfo& corner : corners) {
+    if (!mesh.AddVertex(corner)) return false;
+  }
+  const Qx3DViewAPI::TriangleIndices first{{0, 1, 2}};
+  const Qx3DViewAPI::TriangleIndices second{{0, 2, 3}};
+  if (!mesh.AddTriangle(first) || !mesh.AddTriangle(second)) return false;
+  entity.meshes.push_back(std::move(mesh));
+  return true;
+}
+
+// Steps 1 to 5 of every text builder: the rendered image, its texture, the
+// textured material and the companion, each recorded as soon as it exists.
+// On success `half_width` is the rectangle's extent w along the direction.
+bool PrepareText(IHostEntities& entities, FamilyLists& lists, const TextInfo& text, const Colour& colour,
+                 double& half_width) {
+  Colour second = colour;
+  second[3] = 0;
+  Qx3DViewAPI::TextureInfo texture;
+  if (!entities.RenderTextImage(text.text, LabelFont(), PackColour(colour), PackColour(second), texture.image)) {
+    return false;
+  }
+  if (!entities.CreateTexture(texture)) return false;
+  lists.textures.push_back(texture.id);
+
+  MaterialInfo material;
+  material.id = QxVant::NewId();
+  material.kind = 2;
+  material.textureId = texture.id;
+  for (float* c : {material.colour1, material.colour2, material.colour3}) {
+    c[0] = c[1] = c[2] = c[3] = 1.0f;
+  }
+  material.flag = 1;
+  if (!entities.CreateMaterial(material.id, 1, material)) return false;
+  lists.materials.push_back(material.id);
+
+  if (!CreateCompanion(entities, lists)) return false;
+
+  // The text's height is kept and its width follows the image's proportions.
+  // An image without rows has no proportions; it gets a rectangle of no
+  // width, which shows nothing, instead of a division by zero.
+  const Qx3DViewAPI::TextImage& image = texture.image;
+  half_width = image.height == 0
+                   ? 0.0
+                   : text.height * static_cast<double>(image.width) / static_cast<double>(image.height);
+  return true;
+}
+
+// The entity record of a text: named by the text form of its ID.
+Qx3DViewAPI::EntityInfo TextEntityRecord(const ID& id) {
+  Qx3DViewAPI::EntityInfo entity;
+  entity.name = QxVant::IdToText(id);
+  return entity;
+}
+
+// The rectangle of pipe-label and path-arrow texts: 2w along D and H along U,
+// its lower edge centred on T.
+bool AddCentredQuad(Qx3DViewAPI::EntityInfo& entity, const ge::Point3d& t, const ge::Vector3d& d,
+                    const ge::Vector3d& u, double w, double h) {
+  const VertexInfo corners[4] = {
+      MakeVertex(t + w * d, 1, 1),
+      MakeVertex(t - w * d, 0, 1),
+      MakeVertex(t + h * u - w * d, 0, 0),
+      MakeVertex(t + h * u + w * d, 1, 0),
+  };
+  return AddQuad(entity, corners);
+}
+
+// The turn that makes a new text read forwards and upright from the viewer's
+// side: half turns about the text's own centre first, then the turn by the
+// angle about the label's axis through the anchor, the same matrix the
+// re-orientation of labels gives. The arrows of the label get the plain turn.
+void TurnText(CPipeLabelMng& manager, IHostEntities& entities, const ID& entity, const ge::Point3d& anchor,
+              const ge::Vector3d& axis, const ge::Vector3d& side, const ge::Point3d& centre) {
+  double angle = 0;
+  bool backwards = false;
+  bool upside_down = false;
+  // Without a camera the label keeps its geometry as built (angle 0, no flag).
+  CVantAsynchEventTools::GetAxisLabelRotateAngle(ge::ToHost(anchor), ge::ToHost(axis), ge::ToHost(side), angle,
+                                                 backwards, upside_down);
+  if (angle > 0) {
+    Qx3DViewAPI::AcGeMatrix3d turn;
+    CVantAsynchEventTools::GetRotateAngleMatrix(angle, ge::ToHost(axis), ge::ToHost(anchor), turn);
+    manager.ArrowTransform = ge::FromHost(turn);
+  }
+  if (angle > 0 || backwards || upside_down) {
+    Qx3DViewAPI::AcGeMatrix3d matrix;
+    CVantAsynchEventTools::GetRotateAngleMatrixEx(angle, ge::ToHost(axis), ge::ToHost(anchor), backwards,
+                                                  upside_down, ge::ToHost(side), ge::ToHost(centre), matrix);
+    entities.SetEntityTransform(entity, matrix, 0);
+  }
+}
+
+// The pipe-label and path-arrow text builders differ only in their family,
+// colour and the centre of the half turns.
+bool CreateTurnedText(LabelFamily family, CPipeLabelMng& manager, HostInterfaces host, const Colour& colour,
+                      const ge::Point3d& anchor, const TextInfo& text, const ge::Vector3d& up,
+                      const ge::Point3d& centre, LabelPlacement* placement, ID& entity_id) {
+  IHostEntities* entities = host.Entities();
+  if (entities == nullptr) return false;
+  FamilyLists lists = ListsOf(family, manager);
+  double w = 0;
+  if (!PrepareText(*entities, lists, text, colour, w)) return false;
+
+  const ID entity = QxVant::NewId();
+  Qx3DViewAPI::EntityInfo record = TextEntityRecord(entity);
+  const ge::Point3d t = ge::PointFromArray(text.position);
+  const ge::Vector3d d = ge::VectorFromArray(text.direction);
+  const ge::Vector3d n = ge::VectorFromArray(text.normal);
+  const ge::Vector3d side = n.crossProduct(d);
+  if (placement != nullptr) {
+    placement->Direction = d;
+    placement->UpVector = side;
+    placement->Normal = n;
+  }
+  if (!AddCentredQuad(record, t, d, up, w, text.height)) return false;
+  if (!entities->CreateMeshEntity(record, entity)) return false;
+
+  TurnText(manager, *entities, entity, anchor, d, side, centre);
+  lists.entities.push_back(entity);
+  entity_id = entity;
+  return true;
+}
+
+}  // namespace
+
+bool CreateArrowEntity(LabelFamily family, CPipeLabelMng& manager, HostInterfaces host,
+                       Qx3DViewAPI::PrimitiveInfo primitive, QxVant::ID& entity_id) {
+  IHostEntities* entities = host.Entities();
+  if (entities == nullptr) return false;
+  FamilyLists lists = ListsOf(family, manager);
+
+  MaterialInfo material;
+  material.id = QxVant::NewId();
+  for (int i = 0; i < 4; ++i) {
+    material.colour2[i] = material.colour3[i] = static_cast<float>(primitive.colour[i] / 255.0);
+  }
+  if (!entities->CreateMaterial(material.id, 1, material)) return false;
+  lists.materials.push_back(material.id);
+
+  if (!CreateCompanion(*entities, lists)) return false;
+
+  const ID entity = QxVant::NewId();
+  if (!entities->CreatePrimitiveEntity(primitive, entity)) return false;
+  // Pair labels are turned only by the re-orientation; the other families'
+  // arrows follow the turn their text was given.
+  if (family != LabelFamily::kPairLabel) {
+    entities->SetEntityTransform(entity, ge::ToHost(manager.ArrowTransform), 0);
+  }
+  lists.entities.push_back(entity);
+  entity_id = entity;
+  return true;
+}
+
+bool CreateTextEntity(CPipeLabelMng& manager, HostInterfaces host, LabelPlacement& placement,
+                      const ge::Point3d& anchor, const TextInfo& text, const ge::Vector3d& up) {
+  ID entity;
+  if (!CreateTurnedText(LabelFamily::kPipeLabel, manager, host, kPipeLabelTextColour, anchor, text, up,
+                        placement.TextCentre, &placement, entity)) {
+    return false;
+  }
+  placement.TextEntityId = entity;
+  return true;
+}
+
+bool CreateTextEntity(CPipeLabelMng& manager, HostInterfaces host, TextAnchor& anchor, const ge::Point3d& pivot,
+                      const TextInfo& text, const ge::Vector3d& up) {
+  ID entity;
+  if (!CreateTurnedText(LabelFamily::kPathArrow, manager, host, kPathArrowTextColour, pivot, text, up,
+                        anchor.Position, nullptr, entity)) {
+    return false;
+  }
+  anchor.TextEntityId = entity;
+  return true;
+}
+
+bool CreateTextEntity(CPipeLabelMng& manager, HostInterfaces host, PairLabelPlacement& placement,
+                      const ge::Point3d& pivot, const TextInfo& text, const ge::Vector3d& up) {
+  IHostEntities* entities = host.Entities();
+  if (entities == nullptr) return false;
+  FamilyLists lists = ListsOf(LabelFamily::kPairLabel, manager);
+  double w = 0;
+  if (!PrepareText(*entities, lists, text, kPairLabelTextColour, w)) return false;
+
+  const ID entity = QxVant::NewId();
+  Qx3DViewAPI::EntityInfo record = TextEntityRecord(entity);
+  const ge::Point3d t = ge::PointFromArray(text.position);
+  const ge::Vector3d d = ge::VectorFromArray(text.direction);
+  const double half = text.height / 2.0;
+  // Starts at T and runs w along D, centred across U.
+  const VertexInfo corners[4] = {
+      MakeVertex(t - half * up, 0, 1),
+      MakeVertex(t - half * up + w * d, 1, 1),
+      MakeVertex(t + half * up + w * d, 1, 0),
+      MakeVertex(t + half * up, 0, 0),
+  };
+  if (!AddQuad(record, corners)) return false;
+  if (!entities->CreateMeshEntity(record, entity)) return false;
+
+  placement.TextCentre = t + (w / 2.0) * d;
+  placement.PivotPoint = pivot;
+  placement.TextDirection = d;
+  placement.Axis = up;
+  placement.TextEntityId = entity;
+  lists.entities.push_back(entity);
+  return true;
+}
+
+}  // namespace QxVantAppAsynchCMDManager

@@ -1,0 +1,175 @@
+#include "label/pipe_label_mng.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+#include "common/system_texts.h"
+#include "datablock/data_block_file.h"
+#include "entry/module.h"
+#include "platform/codepage.h"
+#include "platform/module_path.h"
+#include "platform/profile.h"
+
+namespace QxVantAppAsynchCMDManager {
+
+namespace {
+
+// Every setting is read into a buffer of this many characters; at most one
+// less is used.
+constexpr std::size_t kValueCapacity = 30;
+constexpr std::size_t kModuleNameCapacity = 512;
+
+constexpr char kLabelSection[] = "Label";
+constexpr char kArrowSection[] = "ArrowData";
+constexpr char kDistanceSection[] = "Distance";
+constexpr char kTextSection[] = "Text";
+
+// atof rules: the leading numeric part counts, anything else gives 0. A text
+// such as "1e999" or "nan" would give an infinity or NaN that no length or
+// distance can use; those give 0 as well.
+double ParseNumber(const std::string& text) {
+  const double value = std::atof(text.c_str());
+  return std::isfinite(value) ? value : 0.0;
+}
+
+}  // namespace
+
+CPipeLabelMng& CPipeLabelMng::GetInstance() { return qxvant::Module::Get<CPipeLabelMng>(); }
+
+CPipeLabelMng::CPipeLabelMng() {
+  PathPoints.reserve(8);
+  LoadSettings();
+}
+
+void CPipeLabelMng::LoadSettings() {
+  const std::string path = GetSettingsFilePath();
+  auto read = [&path](const char* section, const char* key, const char* fallback) {
+    return platform::ReadProfileString(section, key, fallback, kValueCapacity, path);
+  };
+  ShowPipeLabel = read(kLabelSection, "ShowPipeLabel", "0") != "0";
+  TotalLength = ParseNumber(read(kArrowSection, "TotalLength", "2"));
+  SpaceLength = ParseNumber(read(kArrowSection, "SpaceLength", "2"));
+  LengthScale = ParseNumber(read(kArrowSection, "LengthScale", "0.2"));
+  WidthScale = ParseNumber(read(kArrowSection, "WidthScale", "0.2"));
+  ArrowPipeDistance = ParseNumber(read(kDistanceSection, "ArrowPipeDistance", "0.5"));
+  ArrowTextDistance = ParseNumber(read(kDistanceSection, "ArrowTextDistance", "0.3"));
+  PathArrowPipeDistance = ParseNumber(read(kDistanceSection, "PathArrowPipeDistance", "0.3"));
+  PathArrowTextDistance = ParseNumber(read(kDistanceSection, "PathArrowTextDistance", "0.5"));
+  TextHeight = ParseNumber(read(kTextSection, "Height", "0.6"));
+}
+
+void CPipeLabelMng::ReloadShowSettings() {
+  const std::string path = GetSettingsFilePath();
+  ShowPipeLabel =
+      platform::ReadProfileString(kLabelSection, "ShowPipeLabel", "0", kValueCapacity, path) != "0";
+  const std::string distance =
+      platform::ReadProfileString(kLabelSection, "ShowDistance", "200", kValueCapacity, path);
+  ShowDistance = ParseNumber(distance);
+  // Written back as read, so that the key is there for a user to edit. An
+  // unknown path has no file to write.
+  if (!path.empty()) platform::WriteProfileString(kLabelSection, "ShowDistance", distance, path);
+}
+
+void CPipeLabelMng::MarkPipeDataPresent() {
+  if (HasPipeDataWritten) return;
+  HasPipeDataWritten = true;
+  const std::string path = GetSettingsFilePath();
+  if (!path.empty()) platform::WriteProfileString(kLabelSection, "HasPipeData", "1", path);
+}
+
+bool CPipeLabelMng::LoadPath(std::vector<uint8_t> bytes) {
+  PathPoints.clear();
+  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return false;
+  // The stream reads the caller's copy in place; `bytes` outlives it.
+  datablock::CDataBlockFile stream;
+  stream.AttachBlock(bytes);
+  stream.Rewind();
+
+  double offset = 0;
+  if (!stream.ReadDouble(offset)) return false;
+  PathBaseOffset = offset;
+  int32_t count = 0;
+  if (!stream.ReadInt32(count)) return false;
+  // Points are appended as they are read, never reserved from the count: a
+  // damaged count stops at the end of the bytes.
+  for (int32_t i = 0; i < count; ++i) {
+    double x = 0, y = 0, z = 0;
+    if (!stream.ReadDouble(x) || !stream.ReadDouble(y) || !stream.ReadDouble(z)) return false;
+    PathPoints.emplace_back(x, y, z);
+  }
+  return true;
+}
+
+namespace {
+
+// Deletes a family's display objects (entities first, then what they were
+// made with) and forgets their identifiers whatever the host answers.
+void ClearFamily(HostInterfaces host, std::vector<QxVant::ID>& entities, std::vector<QxVant::ID>& materials,
+                 std::vector<QxVant::ID>& textures, std::vector<QxVant::ID>& companions) {
+  if (QxVant::APP::IHostEntities* host_entities = host.Entities()) {
+    for (const QxVant::ID& id : entities) host_entities->DeleteEntity(id);
+    for (const QxVant::ID& id : companions) host_entities->DeleteCompanion(id);
+    for (const QxVant::ID& id : materials) host_entities->DeleteMaterial(id);
+    for (const QxVant::ID& id : textures) host_entities->DeleteTexture(id);
+  }
+  entities.clear();
+  materials.clear();
+  textures.clear();
+  companions.clear();
+}
+
+}  // namespace
+
+bool CPipeLabelMng::ClearPathArrows(HostInterfaces host) {
+  ClearFamily(host, PathLabelEntities, PathLabelMaterials, PathLabelTextures, PathLabelCompanions);
+  PathPoints.clear();
+  PathPipeName.clear();
+  return true;
+}
+
+bool CPipeLabelMng::ClearPairLabels(HostInterfaces host) {
+  ClearFamily(host, PairLabelEntities, PairLabelMaterials, PairLabelTextures, PairLabelCompanions);
+  PairLabelPlacements.clear();
+  PairResults.clear();
+  return true;
+}
+
+std::string CPipeLabelMng::ModuleDirectoryOf(const std::string& file_name, char separator) {
+  const std::size_t cut = platform::FindLastChar(file_name, separator);
+  // A bare file name lies in the current directory.
+  if (cut == std::string::npos) return ".";
+  return file_name.substr(0, cut);
+}
+
+std::string CPipeLabelMng::GetSettingsFilePath() {
+  const char separator = platform::PathSeparator();
+  if (module_directory_.empty()) {
+    std::string file_name;
+    if (!platform::ModuleFileName(file_name, kModuleNameCapacity)) return std::string();
+    module_directory_ = ModuleDirectoryOf(file_name, separator);
+  }
+  std::string path = module_directory_;
+  path += separator;
+  path += "..";
+  path += separator;
+  path += "Data";
+  path += separator;
+  path += texts::kSettingsFileName;
+  return path;
+}
+
+void CPipeLabelMng::SplitString(char separator, const std::string& text, std::vector<std::string>& out) {
+  out.clear();
+  std::size_t start = 0;
+  // Separators are found by character, so a GBK trail byte equal to the
+  // separator does not split.
+  for (std::size_t found = platform::FindChar(text, separator, start); found != std::string::npos;
+       found = platform::FindChar(text, separator, start)) {
+    out.push_back(text.substr(start, found - start));
+    start = found + 1;
+  }
+  if (start < text.size()) out.push_back(text.substr(start));
+}
+
+}  // namespace QxVantAppAsynchCMDManager
