@@ -1,0 +1,196 @@
+#include "label/path_arrows.h"
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/system_texts.h"
+#include "datablock/data_block_file.h"
+#include "label/label_entities.h"
+#include "label/pipe_labels.h"
+#include "platform/codepage.h"
+#include "qxvant/ogre_app_tools.h"
+
+namespace QxVantAppAsynchCMDManager {
+
+namespace {
+
+const ge::Vector3d kUp(0, 0, 1);
+
+// More arrows than this along one path would mean hundreds of thousands of
+// host objects for one pick (a path block of a few bytes can claim any
+// length); the path is then marked along its first stretch only.
+constexpr int kMaxArrowsPerPath = 10000;
+
+bool IsFinite(const ge::Point3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+Qx3DViewAPI::VertexInfo Vertex(const ge::Point3d& p) {
+  Qx3DViewAPI::VertexInfo vertex;  // normal (0, 0, 1), u = v = 0
+  vertex.position[0] = p.x;
+  vertex.position[1] = p.y;
+  vertex.position[2] = p.z;
+  return vertex;
+}
+
+Qx3DViewAPI::TextInfo MarkText(const ge::Point3d& position, const ge::Vector3d& direction,
+                               const char* mark, double height) {
+  Qx3DViewAPI::TextInfo text;
+  const ge::Vector3d normal = direction.crossProduct(kUp);
+  text.position[0] = position.x;
+  text.position[1] = position.y;
+  text.position[2] = position.z;
+  text.direction[0] = direction.x;
+  text.direction[1] = direction.y;
+  text.direction[2] = direction.z;
+  text.normal[0] = normal.x;
+  text.normal[1] = normal.y;
+  text.normal[2] = normal.z;
+  text.text = mark;
+  text.height = height;
+  return text;
+}
+
+// Reads the stream string at the start of `block`.
+bool ReadHandle(const std::vector<uint8_t>& block, std::string& handle) {
+  datablock::CDataBlockFile stream;
+  stream.AttachBlock(block);
+  std::string text;
+  if (!stream.ReadString(text)) return false;
+  handle = std::move(text);
+  return true;
+}
+
+}  // namespace
+
+ge::Point3d GetPathPointAt(const ge::Polyline3d& path, double s, ge::Vector3d* tangent) {
+  const double t = path.paramAtLength(path.startParam(), s, true);
+  const ge::Point3d point = path.evalPoint(t);
+  if (tangent != nullptr) {
+    ge::Point3d unused;
+    ge::Vector3d derivative;
+    if (path.evalPoint(t, unused, derivative) && derivative.length() > ge::kTol) {
+      *tangent = derivative.normal();
+    } else {
+      *tangent = ge::Vector3d(1, 0, 0);
+    }
+  }
+  return point;
+}
+
+bool ShowPathArrows(std::string& handle, CPipeLabelMng& manager, HostInterfaces host) {
+  manager.ClearPathArrows(host);
+  manager.PathArrowsShown = false;
+
+  std::string name;
+  if (!QxVant::APP::GetMouseSelectedModel(name, nullptr, std::vector<std::string>())) return false;
+  if (platform::FindText(name, texts::kPipe) == std::string::npos) return false;
+  std::vector<std::string> pieces;
+  CPipeLabelMng::SplitString('.', name, pieces);
+  if (pieces.empty()) return false;
+
+  if (host.Scene() == nullptr) return false;
+  Qx3DViewAPI::EntityInfo entity;
+  if (!host.Scene()->FindEntityInfo(pieces.back(), entity)) return false;
+
+  // Both picks of a pair are already taken: the pair is waiting for its
+  // query, so this pick shows nothing and names nothing.
+  if (!manager.FirstPickedPipe.empty() && !manager.SecondPickedPipe.empty()) return true;
+
+  const Qx3DViewAPI::DataBinExtention& data = entity.customData;
+  for (const Qx3DViewAPI::DataBinExtention& child : data.children) {
+    if (child.caption != texts::kPipeHandle) continue;
+    if (child.blocks.empty() || !ReadHandle(child.blocks[0], handle)) return false;
+  }
+
+  if (data.caption != texts::kPipeExtensionData) return true;
+  if (data.children.size() < 3 || data.children[2].blocks.empty()) return false;
+  const Qx3DViewAPI::DataBinExtention& path_child = data.children[2];
+  // A truncated path keeps the points read before the cut.
+  if (path_child.caption == texts::kPipePath) manager.LoadPath(path_child.blocks[0]);
+
+  CreatePathArrows(manager, host);
+  manager.PathPipeName = handle;
+  manager.PathArrowsShown = true;
+  return true;
+}
+
+bool CreatePathArrows(CPipeLabelMng& manager, HostInterfaces host) {
+  if (manager.PathPoints.empty()) return false;
+  const ge::Polyline3d path(manager.PathPoints);
+  const double length = path.length(path.startParam(), path.endParam());
+
+  const double arrow_length = manager.TotalLength;
+  const double step = manager.TotalLength + manager.SpaceLength;
+  const double lift = manager.PathArrowPipeDistance + manager.PathBaseOffset;
+  const double head_length = manager.LengthScale * arrow_length;
+  const double head_half_width = manager.WidthScale * arrow_length * 0.5;
+
+  PathLabelPlacement placement;
+  // The placement loop advances by TotalLength + SpaceLength: a sum of zero
+  // or less would never end it, and an arrow of no length (or one pointing
+  // backwards) marks nothing. Such settings, or a path or setting that is not
+  // finite, give no arrows: the path is shown empty.
+  const bool placeable = arrow_length > 0 && step > 0 && std::isfinite(step) && std::isfinite(length) &&
+                         std::isfinite(lift) && std::isfinite(head_length) && std::isfinite(head_half_width) &&
+                         std::isfinite(manager.PathArrowTextDistance) && std::isfinite(manager.TextHeight);
+
+  for (int k = 0; placeable && k < kMaxArrowsPerPath; ++k) {
+    // From k, not accumulated, so that rounding does not drift along a path.
+    const double s = step * k;
+    if (!(s <= length)) break;
+    const ge::Point3d p0 = GetPathPointAt(path, s);
+    const double s1 = s + arrow_length;
+    if (s1 > length) break;
+    const ge::Point3d p1 = GetPathPointAt(path, s1);
+
+    // Coincident chord ends (a path that comes back onto itself) leave the
+    // direction zero; the vertical fallback of the up vector keeps the arrow
+    // finite, lifted along (-1, 0, 0).
+    const ge::Vector3d e = (p1 - p0).normal();
+    const ge::Vector3d f = MakeLabelUpVector(e).normal();
+    const ge::Point3d a0 = p0 + lift * f;
+    const ge::Point3d a1 = p1 + lift * f;
+    const ge::Point3d w1 = a1 - head_length * e + head_half_width * f;
+    const ge::Point3d w2 = a1 - head_length * e - head_half_width * f;
+    const ge::Point3d t0 = a0 + manager.PathArrowTextDistance * f;
+    const ge::Point3d t1 = a1 + manager.PathArrowTextDistance * f;
+    if (!IsFinite(a0) || !IsFinite(a1) || !IsFinite(w1) || !IsFinite(w2) || !IsFinite(t0) || !IsFinite(t1)) break;
+
+    placement.Direction = e;
+    placement.Normal = e.crossProduct(kUp);
+    placement.UpVector = e.crossProduct(kUp).crossProduct(e);
+    placement.PivotPoint = p1;
+
+    TextAnchor start;
+    start.Position = t0;
+    if (!CreateTextEntity(manager, host, start, p0, MarkText(t0, e, "S", manager.TextHeight), f)) return false;
+    placement.TextAnchors.push_back(start);
+
+    TextAnchor end;
+    end.Position = t1;
+    if (!CreateTextEntity(manager, host, end, p1, MarkText(t1, e, "E", manager.TextHeight), f)) return false;
+    placement.TextAnchors.push_back(end);
+
+    Qx3DViewAPI::PrimitiveInfo shaft;
+    shaft.vertices = {Vertex(a0), Vertex(a1)};
+    shaft.colour = {30, 144, 255, 0};
+    shaft.lineFlag = 1;
+    QxVant::ID shaft_id;
+    if (!CreateArrowEntity(LabelFamily::kPathArrow, manager, host, std::move(shaft), shaft_id)) return false;
+    placement.ArrowEntityIds.push_back(shaft_id);
+
+    Qx3DViewAPI::PrimitiveInfo head;
+    head.vertices = {Vertex(w1), Vertex(a1), Vertex(w2)};
+    head.colour = {30, 144, 255, 0};
+    head.lineFlag = 0;
+    QxVant::ID head_id;
+    if (!CreateArrowEntity(LabelFamily::kPathArrow, manager, host, std::move(head), head_id)) return false;
+    placement.ArrowEntityIds.push_back(head_id);
+  }
+
+  manager.PathLabelPlacements.push_back(std::move(placement));
+  return true;
+}
+
+}  // namespace QxVantAppAsynchCMDManager

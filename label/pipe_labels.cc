@@ -1,0 +1,261 @@
+#include "label/pipe_labels.h"
+
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/system_texts.h"
+#include "datablock/data_block_file.h"
+#include "label/label_entities.h"
+#include "qxvant/host_records.h"
+
+namespace QxVantAppAsynchCMDManager {
+
+namespace {
+
+const double kPi = std::acos(-1.0);
+const ge::Vector3d kUp(0, 0, 1);
+
+bool IsFinite(const ge::Point3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool IsFinite(const ge::Vector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+ge::Vector3d OriginOffset(const HostInterfaces& host) {
+  if (host.Scene() == nullptr) return ge::Vector3d();
+  return ge::FromHost(host.Scene()->GetOriginOffset());
+}
+
+Qx3DViewAPI::VertexInfo Vertex(const ge::Point3d& p) {
+  Qx3DViewAPI::VertexInfo vertex;  // normal (0, 0, 1), u = v = 0
+  vertex.position[0] = p.x;
+  vertex.position[1] = p.y;
+  vertex.position[2] = p.z;
+  return vertex;
+}
+
+// The pipe kind named by the caption of the label data child; 0 for none.
+int32_t PipeKindOf(const std::string& caption) {
+  if (caption == texts::kOrdinaryPipe) return 1000;
+  if (caption == texts::kGravityPipe) return 1001;
+  if (caption == texts::kPressurePipe) return 1002;
+  return 0;
+}
+
+// Reads `count` triples of doubles. A count larger than the bytes left can
+// never be satisfied, so it fails before anything is allocated.
+template <typename T>
+bool ReadTriples(datablock::CDataBlockFile& stream, std::vector<T>& out) {
+  int32_t count = 0;
+  if (!stream.ReadInt32(count)) return false;
+  out.clear();
+  if (count <= 0) return true;
+  const std::size_t wanted = static_cast<std::size_t>(count);
+  if (wanted > stream.Remaining() / (3 * sizeof(double))) return false;
+  out.reserve(wanted);
+  for (std::size_t i = 0; i < wanted; ++i) {
+    T item;
+    if (!stream.ReadDouble(item.x) || !stream.ReadDouble(item.y) || !stream.ReadDouble(item.z)) return false;
+    out.push_back(item);
+  }
+  return true;
+}
+
+// Within reach when the eye is at most ShowDistance away; a distance that is
+// not a number (a damaged point) never is.
+bool WithinReach(const PipeLabelInfo& record, const ge::Vector3d& offset, const ge::Point3d& eye,
+                 double show_distance) {
+  if (record.LabelPoints.empty()) return false;
+  const ge::Point3d p = record.LabelPoints[0] + offset;
+  const double d = eye.distanceTo(p);
+  return d <= show_distance;
+}
+
+// One record of a view pass: create on first reach, then show; hide beyond.
+void PassRecord(PipeLabelInfo& record, CPipeLabelMng& manager, const HostInterfaces& host,
+                const ge::Vector3d& offset, const ge::Point3d& eye) {
+  if (WithinReach(record, offset, eye, manager.ShowDistance)) {
+    if (!record.Shown) CreatePipeLabel(manager, host, record);
+    SetPipeLabelHidden(host, false, record);
+    manager.NearPipeLabels.push_back(record);
+  } else if (record.Shown) {
+    SetPipeLabelHidden(host, true, record);
+  }
+}
+
+}  // namespace
+
+ge::Vector3d MakeLabelUpVector(const ge::Vector3d& direction) {
+  static const double kOneDegree = kPi / 180.0;
+  const ge::Vector3d d = direction.normal();
+  // A zero direction has angle 0 to +Z (angleTo's rule for zero vectors) and
+  // so takes the vertical fallback (-1, 0, 0): finite in every case.
+  if (d.angleTo(kUp) < kOneDegree || d.angleTo(-kUp) < kOneDegree) return ge::Vector3d(-1, 0, 0);
+  return d.crossProduct(kUp).crossProduct(d);
+}
+
+void CollectPipeLabel(Qx3DViewAPI::EntityInfo entity, HostInterfaces host) {
+  if (host.ModelData() == nullptr || host.View() == nullptr) return;
+
+  std::string model_name;
+  host.ModelData()->GetModelName(entity.name, model_name, 0);
+  std::vector<std::string> pieces;
+  CPipeLabelMng::SplitString('-', model_name, pieces);
+  if (pieces.empty()) return;
+  const std::string label_name = pieces.back();
+
+  const Qx3DViewAPI::DataBinExtention& data = entity.customData;
+  if (data.caption != texts::kPipeExtensionData || data.children.size() < 2) return;
+  const Qx3DViewAPI::DataBinExtention& label_child = data.children[1];
+  const int32_t kind = PipeKindOf(label_child.caption);
+  if (kind == 0 || label_child.blocks.empty()) return;
+
+  PipeLabelInfo record;
+  if (!DecodePipeLabelData(kind, label_name, record, label_child.blocks[0])) return;
+  if (record.AxisPoints.empty() || record.LabelPoints.empty() || record.Directions.empty()) return;
+
+  Qx3DViewAPI::HostCamera camera;  // eye at the origin when the query fails
+  host.View()->GetCamera(camera);
+
+  CPipeLabelMng& manager = CPipeLabelMng::GetInstance();
+  AddPipeLabel(std::move(record), manager, host, ge::FromHost(camera.eye));
+  manager.MarkPipeDataPresent();
+}
+
+bool DecodePipeLabelData(int32_t pipe_kind, const std::string& name, PipeLabelInfo& record,
+                         const std::vector<uint8_t>& bytes) {
+  datablock::CDataBlockFile stream;
+  stream.AttachBlock(bytes);  // read in place: the block outlives the stream
+
+  std::string text;
+  std::vector<ge::Point3d> axis_points;
+  std::vector<ge::Point3d> label_points;
+  std::vector<ge::Vector3d> directions;
+  if (!stream.ReadString(text)) return false;
+  if (!ReadTriples(stream, axis_points)) return false;
+  if (!ReadTriples(stream, label_points)) return false;
+  if (!ReadTriples(stream, directions)) return false;
+
+  record.Name = name;
+  record.PipeKind = pipe_kind;
+  record.Text = std::move(text);
+  record.AxisPoints = std::move(axis_points);
+  record.LabelPoints = std::move(label_points);
+  record.Directions = std::move(directions);
+  return true;
+}
+
+bool AddPipeLabel(PipeLabelInfo record, CPipeLabelMng& manager, HostInterfaces host,
+                  const ge::Point3d& eye) {
+  manager.NearPipeLabels.clear();
+  const ge::Vector3d offset = OriginOffset(host);
+  if (manager.ShowPipeLabel) PassRecord(record, manager, host, offset, eye);
+  manager.PipeLabels.push_back(std::move(record));
+  return true;
+}
+
+bool UpdatePipeLabels(CPipeLabelMng& manager, HostInterfaces host, const ge::Point3d& eye) {
+  manager.NearPipeLabels.clear();
+  const ge::Vector3d offset = OriginOffset(host);
+  // By index: creating a label appends placements and identifiers to the
+  // manager but never touches PipeLabels itself.
+  for (std::size_t i = 0; i < manager.PipeLabels.size(); ++i) {
+    PipeLabelInfo& record = manager.PipeLabels[i];
+    if (!manager.ShowPipeLabel) {
+      SetPipeLabelHidden(host, true, record);
+    } else {
+      PassRecord(record, manager, host, offset, eye);
+    }
+  }
+  return true;
+}
+
+bool CreatePipeLabel(CPipeLabelMng& manager, HostInterfaces host, PipeLabelInfo& record) {
+  if (record.AxisPoints.empty() || record.LabelPoints.empty() || record.Directions.empty()) return false;
+  const ge::Point3d anchor = record.AxisPoints[0];
+  const ge::Point3d base = record.LabelPoints[0];
+  // A zero direction stays zero (no division by its length); the text then
+  // has no extent but every coordinate stays finite.
+  const ge::Vector3d direction = record.Directions[0].normal();
+  const ge::Vector3d up = MakeLabelUpVector(direction).normal();
+
+  Qx3DViewAPI::TextInfo text;
+  const ge::Point3d text_position = base + manager.ArrowTextDistance * up;
+  const ge::Vector3d text_normal = direction.crossProduct(kUp);
+  text.position[0] = text_position.x;
+  text.position[1] = text_position.y;
+  text.position[2] = text_position.z;
+  text.direction[0] = direction.x;
+  text.direction[1] = direction.y;
+  text.direction[2] = direction.z;
+  text.normal[0] = text_normal.x;
+  text.normal[1] = text_normal.y;
+  text.normal[2] = text_normal.z;
+  text.text = record.Text;
+  text.height = manager.TextHeight;
+
+  LabelPlacement placement;
+  placement.TextCentre = base + (manager.TextHeight * 0.5 + manager.ArrowTextDistance) * up;
+  placement.AnchorPoint = anchor;
+
+  // The flow arrow of a gravity pipe, centred on the base point, pointing
+  // along the direction.
+  const bool gravity = record.PipeKind == 1001;
+  const double half = manager.TotalLength * 0.5;
+  const ge::Point3d tail = base - half * direction;
+  const ge::Point3d tip = base + half * direction;
+  const ge::Vector3d back = (tail - tip).normal();
+  const double head_length = manager.LengthScale * manager.TotalLength;
+  const double head_half_width = manager.WidthScale * manager.TotalLength * 0.5;
+  const ge::Point3d head_base = tip + head_length * back;
+  const ge::Point3d wing1 = head_base + head_half_width * up;
+  const ge::Point3d wing2 = head_base - head_half_width * up;
+
+  // Damaged label data or settings (infinite or not-a-number values) must
+  // not reach the host: such a label is not made at all.
+  if (!IsFinite(anchor) || !IsFinite(text_position) || !IsFinite(placement.TextCentre) ||
+      !IsFinite(text_normal) || !std::isfinite(text.height)) {
+    return false;
+  }
+  if (gravity && (!IsFinite(tail) || !IsFinite(tip) || !IsFinite(wing1) || !IsFinite(wing2))) return false;
+
+  // The text first: making it may replace ArrowTransform, which the arrow
+  // pieces of the same label then take.
+  if (!CreateTextEntity(manager, host, placement, anchor, text, up)) return false;
+  record.EntityIds.push_back(placement.TextEntityId);
+
+  if (gravity) {
+    Qx3DViewAPI::PrimitiveInfo shaft;
+    shaft.vertices = {Vertex(tail), Vertex(tip)};
+    shaft.colour = {255, 255, 255, 0};
+    shaft.lineFlag = 1;
+    Qx3DViewAPI::PrimitiveInfo head;
+    head.vertices = {Vertex(wing1), Vertex(tip), Vertex(wing2)};
+    head.colour = {255, 255, 255, 0};
+    head.lineFlag = 0;
+
+    // Each piece is recorded as soon as it exists, so that hiding the label
+    // hides it even when the other piece fails.
+    if (!CreateArrowEntity(LabelFamily::kPipeLabel, manager, host, std::move(shaft), placement.ShaftEntityId)) {
+      return false;
+    }
+    record.EntityIds.push_back(placement.ShaftEntityId);
+    if (!CreateArrowEntity(LabelFamily::kPipeLabel, manager, host, std::move(head), placement.HeadEntityId)) {
+      return false;
+    }
+    record.EntityIds.push_back(placement.HeadEntityId);
+  }
+
+  placement.Name = record.Name;
+  manager.PipeLabelPlacements.push_back(std::move(placement));
+  record.Shown = true;
+  return true;
+}
+
+void SetPipeLabelHidden(HostInterfaces host, bool hidden, PipeLabelInfo record) {
+  QxVant::APP::IHostEntities* entities = host.Entities();
+  if (entities == nullptr) return;
+  for (const QxVant::ID& id : record.EntityIds) entities->SetEntityHidden(id, hidden);
+}
+
+}  // namespace QxVantAppAsynchCMDManager
