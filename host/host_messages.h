@@ -1,0 +1,96 @@
+// The reference host's message system: listener registrations in order, and
+// synchronous delivery. A message reaches each distinct listener at most
+// once, in registration order. A command message (0x60000020) that carries
+// a CAD exchange goes to the listeners registered under the request's kind
+// (exchange.children[0].id); application events and posted messages go to
+// every registered listener. The host acts on a posted add-entity message
+// (0xB0000001) itself by adding the EntityInfo as a model under "场景.管线".
+// Not thread-safe; the host delivers from one thread.
+#ifndef QXVANT_HOST_HOST_MESSAGES_H_
+#define QXVANT_HOST_HOST_MESSAGES_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "qxvant/host_interfaces.h"
+
+namespace vanthost {
+
+class HostScene;
+
+// What one delivery came to.
+struct Delivery {
+  // True when at least one listener was reached and every reached listener
+  // answered true.
+  bool result = false;
+  int reached = 0;             // distinct listeners called
+  std::vector<bool> answers;   // their answers, in call order
+};
+
+// A message the plug-in posted, as the host read it during PostMessage.
+struct PostedRecord {
+  QxVant::ID messageId;
+  QxVant::ID targetId;
+  std::string senderName;
+  int32_t number = 0;
+  uint32_t eventCode = 0;
+  std::vector<uint32_t> codes;
+  // The data as text: the EntityInfo's name (0xB0000001), the key
+  // (0xB0000002); empty otherwise.
+  std::optional<std::string> dataText;
+  // The EntityInfo posted with 0xB0000001, copied.
+  std::optional<Qx3DViewAPI::EntityInfo> entity;
+};
+
+class HostMessageSystem : public QxVant::APP::IHostMessageSystem {
+ public:
+  // `scene` (may be null) receives the posted add-entity models.
+  explicit HostMessageSystem(HostScene* scene) : scene_(scene) {}
+
+  // Records the message, delivers it synchronously to every registered
+  // listener, and then (0xB0000001 with data) adds the entity to the scene.
+  // `result` receives the number of listeners reached. False when nested
+  // deliveries go deeper than kMaxDepth.
+  bool PostMessage(const QxVant::APP::System::HostMessage& message, int32_t& result) override;
+  // Appends a copy; the same id may be registered more than once.
+  bool AddRegistration(const QxVant::APP::System::ListenerRegistration& registration) override;
+  // Removes every registration with that id; false when there was none.
+  bool RemoveRegistration(const QxVant::ID& id) override;
+
+  // A command message 0x60000020 carrying `exchange` ([request, answer]),
+  // to the listeners registered under exchange.children[0].id. An exchange
+  // without children carries no kind and goes to every listener (so that a
+  // listener can refuse it).
+  Delivery DeliverCommand(Qx3DViewAPI::DataBinExtention& exchange);
+  // An application event with a fresh message id and no codes, to every
+  // registered listener. `data` as the event code defines it (may be null).
+  Delivery DeliverEvent(uint32_t event_code, void* data);
+  // `message` as given, to every registered listener.
+  Delivery DeliverToAll(QxVant::APP::System::HostMessage& message);
+  // `message` as given, to the listeners registered under `id`.
+  Delivery DeliverTo(const QxVant::ID& id, QxVant::APP::System::HostMessage& message);
+
+  const std::vector<QxVant::APP::System::ListenerRegistration>& Registrations() const {
+    return registrations_;
+  }
+  const std::vector<PostedRecord>& Posted() const { return posted_; }
+  // Drops every registration (before the plug-in that owns the listeners
+  // is unloaded).
+  void ClearRegistrations() { registrations_.clear(); }
+
+  static constexpr int kMaxDepth = 16;
+
+ private:
+  Delivery Deliver(QxVant::APP::System::HostMessage& message, const QxVant::ID* only_id);
+
+  HostScene* scene_;
+  std::vector<QxVant::APP::System::ListenerRegistration> registrations_;
+  std::vector<PostedRecord> posted_;
+  int depth_ = 0;
+};
+
+}  // namespace vanthost
+
+#endif  // QXVANT_HOST_HOST_MESSAGES_H_

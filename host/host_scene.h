@@ -1,0 +1,108 @@
+// The reference host's scene: a model tree whose root holds the node
+// "场景.管线" with the pipe models, the registered model types, the origin
+// offset and the ray hit test. Not thread-safe; the host drives it from one
+// thread.
+//
+// Names: a model's own name is its EntityInfo's `name`; its full name is its
+// node's name, '.', and its own name ("场景.管线.Custom.A_B_7"). Texts are in
+// the plug-in's code page (GBK); '.' is found character by character.
+#ifndef QXVANT_HOST_HOST_SCENE_H_
+#define QXVANT_HOST_HOST_SCENE_H_
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qxvant/host_interfaces.h"
+
+namespace vanthost {
+
+// A node of the model tree: its models and child nodes, in insertion order.
+class ModelNode : public QxVant::APP::IHostModelNode {
+ public:
+  explicit ModelNode(std::string name) : name_(std::move(name)) {}
+
+  // Copies of the node's own models; true (also when there are none).
+  bool GetNodeEntities(std::vector<Qx3DViewAPI::EntityInfo>& entities) override;
+  // Same as GetNodeEntities: the node's own models.
+  void GetEntities(std::vector<Qx3DViewAPI::EntityInfo>& entities) override;
+  void GetChildNodes(std::vector<QxVant::APP::IHostModelNode*>& children) override;
+  std::string GetName() override { return name_; }
+
+  const std::string& Name() const { return name_; }
+  const std::vector<Qx3DViewAPI::EntityInfo>& Models() const { return models_; }
+  std::vector<Qx3DViewAPI::EntityInfo>& MutableModels() { return models_; }
+  const std::vector<std::unique_ptr<ModelNode>>& Children() const { return children_; }
+
+  // Adds a model, replacing (in place) the model with the same own name.
+  void AddModel(const Qx3DViewAPI::EntityInfo& model);
+  // Adds a child node and returns it (owned by this node).
+  ModelNode* AddChild(const std::string& name);
+  // The first child node with that exact name, or null.
+  ModelNode* FindChild(const std::string& name) const;
+
+ private:
+  std::string name_;
+  std::vector<Qx3DViewAPI::EntityInfo> models_;
+  std::vector<std::unique_ptr<ModelNode>> children_;
+};
+
+class HostScene : public QxVant::APP::IHostScene {
+ public:
+  // A root node (empty name) with one child "场景.管线".
+  HostScene();
+
+  QxVant::APP::AcGeVector3d GetOriginOffset() override { return origin_offset_; }
+  QxVant::APP::IHostModelNode* GetRootNode() override { return &root_; }
+  // The first model, depth first (a node's models before its child nodes),
+  // whose own name's last '.'-piece equals `key` exactly. Child entities of a
+  // model are parts, not models, and are not searched.
+  bool FindEntityInfo(const std::string& key, Qx3DViewAPI::EntityInfo& entity) override;
+  // Appends the type, or replaces in place the one with the same typeId.
+  bool RegisterModelType(const Qx3DViewAPI::ModelTypeRecord& type) override;
+  // Removes the type with type.typeId; false when none is registered.
+  bool UnregisterModelType(const Qx3DViewAPI::ModelTypeRecord& type) override;
+  // Nearest hit, at ray parameter t >= 0, of the ray with the entity's
+  // triangles and meshes and those of its children (the ray in the entity's
+  // own coordinates). On a hit writes `hitPoint` and candidate.hitPoint.
+  // False for a zero direction or a miss.
+  bool IntersectEntity(const QxVant::APP::AcGePoint3d& origin, const QxVant::APP::AcGeVector3d& direction,
+                       const Qx3DViewAPI::EntityInfo& entity, QxVant::APP::AcGePoint3d& hitPoint,
+                       Qx3DViewAPI::HitCandidate& candidate) override;
+  // Removes every model, anywhere in the tree, whose full name or own name
+  // equals `name` (the plug-in passes own names it read with GetEntities).
+  // The two numbers are not used. True when a model was removed.
+  bool RemoveModel(const std::string& name, int32_t a, int32_t b) override;
+
+  void SetOriginOffset(const QxVant::APP::AcGeVector3d& offset) { origin_offset_ = offset; }
+  ModelNode& Root() { return root_; }
+  const ModelNode& Root() const { return root_; }
+  // The node "场景.管线".
+  ModelNode& PipeNode() { return *pipe_node_; }
+  const ModelNode& PipeNode() const { return *pipe_node_; }
+  // Adds a model under "场景.管线" (replacing one with the same own name).
+  void AddModel(const Qx3DViewAPI::EntityInfo& model) { pipe_node_->AddModel(model); }
+  // Full names of every model, depth first.
+  std::vector<std::string> ModelNames() const;
+  // The full name of the model (searched depth first) whose own or full name
+  // is `text`; then of a part (child entity) so named, its full name being
+  // its model's full name, '.', and its own name. False when nothing is so
+  // named.
+  bool FullNameOf(const std::string& text, std::string& full_name) const;
+  const std::vector<Qx3DViewAPI::ModelTypeRecord>& ModelTypes() const { return model_types_; }
+
+ private:
+  ModelNode root_{""};
+  ModelNode* pipe_node_ = nullptr;
+  QxVant::APP::AcGeVector3d origin_offset_;
+  std::vector<Qx3DViewAPI::ModelTypeRecord> model_types_;
+};
+
+// The full name of a model `own_name` held by a node named `node_name`.
+std::string JoinModelName(const std::string& node_name, const std::string& own_name);
+// The text after the last '.' (character-aware), or all of `name`.
+std::string LastNamePiece(const std::string& name);
+
+}  // namespace vanthost
+
+#endif  // QXVANT_HOST_HOST_SCENE_H_

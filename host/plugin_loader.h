@@ -1,0 +1,68 @@
+// Loads the plug-in shared library from a private copy, as a host does:
+// <tmp>/run-XXXXXX/bin/<file> beside an own <tmp>/run-XXXXXX/Data/ folder
+// that receives the settings file, so that runs are isolated and the build
+// tree is never written. The entry functions are resolved by their plain
+// names. Unloading removes the copy and its folder. One loader per thread;
+// separate loaders may run in parallel.
+#ifndef QXVANT_HOST_PLUGIN_LOADER_H_
+#define QXVANT_HOST_PLUGIN_LOADER_H_
+
+#include <optional>
+#include <string>
+
+#include "qxvant/entry.h"
+
+namespace vanthost {
+
+// The plug-in's exported functions; both null when nothing is loaded.
+struct PluginFunctions {
+  bool (*entry)(EntryCommand*) = nullptr;
+  void (*setPlatformHooks)(const QxVantPlatformHooks*) = nullptr;
+};
+
+class PluginLoader {
+ public:
+  PluginLoader() = default;
+  ~PluginLoader() { Unload(); }
+  PluginLoader(const PluginLoader&) = delete;
+  PluginLoader& operator=(const PluginLoader&) = delete;
+
+  // Copies `plugin_path` into a fresh run folder under `temp_root` (the
+  // system's temporary folder when empty), writes `settings` (when given) to
+  // Data/QxVantAppPipe3DLabel.dll.ini, loads the copy and resolves
+  // QxVantAPPEntryPoint and QxVantAPPSetPlatformHooks. False with `error`
+  // (what and where) on any failure; nothing is left behind then.
+  bool Load(const std::string& plugin_path, const std::optional<std::string>& settings,
+            std::string& error, const std::string& temp_root = "");
+  // Unloads the library and deletes the run folder. Safe to call twice.
+  void Unload();
+
+  bool Loaded() const { return handle_ != nullptr; }
+  const PluginFunctions& Functions() const { return functions_; }
+  const std::string& RunDir() const { return run_dir_; }
+  const std::string& CopyPath() const { return copy_path_; }
+  // <run>/Data/QxVantAppPipe3DLabel.dll.ini
+  std::string SettingsPath() const;
+  // The settings file's bytes as they stand, or nothing when it does not exist.
+  std::optional<std::string> ReadSettingsFile() const;
+
+ private:
+  void* handle_ = nullptr;
+  PluginFunctions functions_;
+  std::string run_dir_;
+  std::string copy_path_;
+};
+
+// The platform seam under the loader (plugin_loader_posix.cc / _win.cc).
+namespace loader_os {
+// A fresh, private directory "<root>/run-XXXXXX"; false on failure.
+bool MakeRunDir(const std::string& root, std::string& dir, std::string& error);
+std::string TempRoot();
+void* OpenLibrary(const std::string& path, std::string& error);
+void* FindSymbol(void* handle, const char* name);
+void CloseLibrary(void* handle);
+}  // namespace loader_os
+
+}  // namespace vanthost
+
+#endif  // QXVANT_HOST_PLUGIN_LOADER_H_
