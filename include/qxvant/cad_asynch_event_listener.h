@@ -28,6 +28,10 @@ class QXVANT_API CCADAsynchEventListener {
   QxVant::ID event_id_;
 };
 
+// The registry of these listeners is instantiated once, inside the module,
+// and exported from it.
+extern template class QXVANT_API CEventMngTemplate<CCADAsynchEventListener>;
+
 }  // namespace QxVantAppAsynchCMDManager
 
 #endif  // QXVANT_CAD_ASYNCH_EVENT_LISTENER_H_

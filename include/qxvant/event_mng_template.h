@@ -26,10 +26,12 @@ class CEventMngTemplate {
     bool paused;
   };
 
-  CEventMngTemplate() = default;
-  CEventMngTemplate(const CEventMngTemplate& other) = default;
-  CEventMngTemplate& operator=(const CEventMngTemplate& other) = default;
-  virtual ~CEventMngTemplate() = default;
+  // Defined out of the class so that the exported instantiations carry
+  // them (members defaulted in the class body would stay inline and hidden).
+  CEventMngTemplate();
+  CEventMngTemplate(const CEventMngTemplate& other);
+  CEventMngTemplate& operator=(const CEventMngTemplate& other);
+  virtual ~CEventMngTemplate();
 
   // Appends an unpaused entry. False (and no change) for null.
   bool AddListener(T* listener) {
@@ -87,6 +89,15 @@ class CEventMngTemplate {
  private:
   std::vector<Entry> entries_;
 };
+
+template <typename T>
+CEventMngTemplate<T>::CEventMngTemplate() = default;
+template <typename T>
+CEventMngTemplate<T>::CEventMngTemplate(const CEventMngTemplate& other) = default;
+template <typename T>
+CEventMngTemplate<T>& CEventMngTemplate<T>::operator=(const CEventMngTemplate& other) = default;
+template <typename T>
+CEventMngTemplate<T>::~CEventMngTemplate() = default;
 
 }  // namespace QxVantAppAsynchCMDManager
 

@@ -40,6 +40,10 @@ class QXVANT_API CVantAsynchEventListener {
   QxVant::ID event_id_;
 };
 
+// The registry of these listeners is instantiated once, inside the module,
+// and exported from it.
+extern template class QXVANT_API CEventMngTemplate<CVantAsynchEventListener>;
+
 }  // namespace QxVantAppAsynchCMDManager
 
 #endif  // QXVANT_VANT_ASYNCH_EVENT_LISTENER_H_

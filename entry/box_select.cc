@@ -1,0 +1,16 @@
+// The tools library's two-point box selection, as the module exports it.
+#include "qxvant/ogre_app_tools.h"
+
+namespace OgreAppTools {
+
+CBoxSelect& CBoxSelect::operator=(const CBoxSelect& other) {
+  if (this != &other) {
+    first = other.first;
+    second = other.second;
+  }
+  return *this;
+}
+
+Qx3DViewAPI::AcGePoint3d CBoxSelect::GetFirstPoint() const { return first; }
+
+}  // namespace OgreAppTools
