@@ -1,0 +1,106 @@
+#include "pipe/insect_info.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "datablock/data_block_file.h"
+
+namespace QxVantAppAsynchCMDManager {
+namespace {
+
+InsectInfo Hit(const std::string& first, const std::string& second) {
+  InsectInfo info;
+  info.firstPipe = first;
+  info.secondPipe = second;
+  info.intersects = true;
+  info.firstPoint[0] = 1.5;
+  info.firstPoint[1] = -2;
+  info.firstPoint[2] = 3;
+  info.secondPoint[0] = 4;
+  info.secondPoint[1] = 5.25;
+  info.secondPoint[2] = -6;
+  info.text = "d=\xBE\xE0\xC0\xEB";  // 距离
+  return info;
+}
+
+TEST(InsectInfoTest, WithoutResultIsTwoStringsAndAZeroByte) {
+  InsectInfo info;
+  info.firstPipe = "a";
+  info.secondPipe = "bc";
+  std::vector<uint8_t> block;
+  ASSERT_TRUE(EncodeInsectInfo(info, block));
+  const std::vector<uint8_t> expected = {0, 2, 0, 0, 0, 'a', 0, 0, 3, 0, 0, 0, 'c', 'b', 0, 0};
+  EXPECT_EQ(block, expected);
+}
+
+TEST(InsectInfoTest, WithResultCarriesPointsAndTextInOrder) {
+  const InsectInfo info = Hit("a", "b");
+  std::vector<uint8_t> block;
+  ASSERT_TRUE(EncodeInsectInfo(info, block));
+
+  datablock::CDataBlockFile expected;
+  expected.WriteString("a");
+  expected.WriteString("b");
+  expected.WriteBool(true);
+  for (double v : info.firstPoint) expected.WriteDouble(v);
+  for (double v : info.secondPoint) expected.WriteDouble(v);
+  expected.WriteString(info.text);
+  EXPECT_EQ(block, expected.TakeBytes());
+}
+
+TEST(InsectInfoTest, RoundTripsEveryField) {
+  const InsectInfo info = Hit("\xB4\x5F_1", "pipe_2");
+  std::vector<uint8_t> block;
+  ASSERT_TRUE(EncodeInsectInfo(info, block));
+  InsectInfo decoded;
+  ASSERT_TRUE(DecodeInsectInfo(block, decoded));
+  EXPECT_EQ(decoded.firstPipe, info.firstPipe);
+  EXPECT_EQ(decoded.secondPipe, info.secondPipe);
+  EXPECT_TRUE(decoded.intersects);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(decoded.firstPoint[i], info.firstPoint[i]);
+    EXPECT_EQ(decoded.secondPoint[i], info.secondPoint[i]);
+  }
+  EXPECT_EQ(decoded.text, info.text);
+  EXPECT_EQ(decoded.CollisionKey(), "\xB4\x5F_1_pipe_2");
+}
+
+TEST(InsectInfoTest, WithoutResultKeepsTheCallersPointsAndText) {
+  InsectInfo none;
+  none.firstPipe = "a";
+  none.secondPipe = "b";
+  std::vector<uint8_t> block;
+  ASSERT_TRUE(EncodeInsectInfo(none, block));
+
+  InsectInfo target = Hit("x", "y");
+  ASSERT_TRUE(DecodeInsectInfo(block, target));
+  EXPECT_EQ(target.firstPipe, "a");
+  EXPECT_FALSE(target.intersects);
+  EXPECT_EQ(target.firstPoint[0], 1.5);
+  EXPECT_EQ(target.text, Hit("x", "y").text);
+}
+
+TEST(InsectInfoTest, EveryTruncationFailsAndLeavesTheRecordAlone) {
+  std::vector<uint8_t> full;
+  ASSERT_TRUE(EncodeInsectInfo(Hit("a", "b"), full));
+  for (std::size_t size = 0; size < full.size(); ++size) {
+    const std::vector<uint8_t> block(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(size));
+    InsectInfo target;
+    target.firstPipe = "kept";
+    EXPECT_FALSE(DecodeInsectInfo(block, target)) << size;
+    EXPECT_EQ(target.firstPipe, "kept") << size;
+    EXPECT_FALSE(target.intersects) << size;
+  }
+}
+
+TEST(InsectInfoTest, AHugeStringLengthFails) {
+  // flag 0, length 0x7FFFFFFF, two bytes of payload.
+  const std::vector<uint8_t> block = {0, 0xFF, 0xFF, 0xFF, 0x7F, 'a', 0};
+  InsectInfo target;
+  EXPECT_FALSE(DecodeInsectInfo(block, target));
+}
+
+}  // namespace
+}  // namespace QxVantAppAsynchCMDManager

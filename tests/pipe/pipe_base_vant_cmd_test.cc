@@ -1,0 +1,165 @@
+#include "pipe/pipe_base_vant_cmd.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "entry/module.h"
+#include "pipe/pipe_data_store.h"
+#include "pipe/pipe_listeners.h"
+
+namespace QxVantAppAsynchCMDManager {
+namespace {
+
+using Qx3DViewAPI::DataBinExtention;
+using Qx3DViewAPI::EntityInfo;
+
+InsectInfo Result(double first_x, double second_x, const std::string& text, bool intersects = true) {
+  InsectInfo info;
+  info.intersects = intersects;
+  info.firstPoint[0] = first_x;
+  info.secondPoint[0] = second_x;
+  info.text = text;
+  return info;
+}
+
+class PipeBaseVantCmdTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qxvant::Module::Reset();
+    ASSERT_TRUE(GetAsynchPipeBaseVantCmd(cmd_));
+  }
+  void TearDown() override { qxvant::Module::Reset(); }
+
+  // Asks the query with outputs preset to 9s and "unset".
+  bool Query(const std::string& first, const std::string& second) {
+    for (int i = 0; i < 3; ++i) first_[i] = second_[i] = 9;
+    text_ = "unset";
+    return cmd_->QueryInsection(first, second, first_, second_, text_, 0);
+  }
+
+  CPipeDataStore& store() { return *GetPipeDataStore(); }
+
+  IVantCmd* cmd_ = nullptr;
+  double first_[3] = {9, 9, 9};
+  double second_[3] = {9, 9, 9};
+  std::string text_;
+};
+
+TEST_F(PipeBaseVantCmdTest, FactoriesGiveTheOneCommandAndNoCadCommand) {
+  IVantCmd* again = nullptr;
+  ASSERT_TRUE(GetAsynchPipeBaseVantCmd(again));
+  EXPECT_EQ(again, cmd_);
+  EXPECT_NE(dynamic_cast<CPipeBaseVantCmd*>(cmd_), nullptr);
+
+  ICADCmd other;
+  ICADCmd* cad = &other;
+  EXPECT_FALSE(GetAsynchPipeBaseCADCmd(cad));
+  EXPECT_EQ(cad, nullptr);
+}
+
+TEST_F(PipeBaseVantCmdTest, CustomPrefixAndCustomEntities) {
+  EXPECT_EQ(cmd_->GetCustomPrefix(), "Custom");
+  struct Case {
+    const char* name;
+    bool custom;
+  };
+  const Case cases[] = {{"Custom.A_B_7", true}, {"Custom.X.Y", true},  {"Custom.", true},
+                        {"Custom", false},      {"CustomA.B", false},  {"custom.A_B_7", false},
+                        {"", false},            {".Custom", false},    {"X.Custom.A_B_7", false}};
+  for (const Case& c : cases) EXPECT_EQ(cmd_->IsCustomEntity(c.name), c.custom) << c.name;
+}
+
+TEST_F(PipeBaseVantCmdTest, GetCustomPipeCopiesTheStoredRecord) {
+  EntityInfo stored;
+  stored.name = "Custom.A_B_7";
+  stored.colour = {1, 2, 3, 4};
+  store().CustomPipes["7"] = stored;
+
+  EntityInfo entity;
+  ASSERT_TRUE(cmd_->GetCustomPipe("\xB3\xA1\xBE\xB0.\xB9\xDC\xCF\xDF.Custom.X_Y_7", entity, 0));
+  EXPECT_EQ(entity.name, "Custom.A_B_7");
+  EXPECT_EQ(entity.colour, stored.colour);
+
+  EntityInfo untouched;
+  untouched.name = "kept";
+  EXPECT_FALSE(cmd_->GetCustomPipe("Custom.A_B_8", untouched, 0));
+  EXPECT_FALSE(cmd_->GetCustomPipe("Custom.A_B", untouched, 0));
+  EXPECT_EQ(untouched.name, "kept");
+}
+
+TEST_F(PipeBaseVantCmdTest, QueryGivesPointsInTheOrderThePipesAreNamed) {
+  store().PipeCollisions["a_b"] = Result(1, 2, "ab");
+
+  ASSERT_TRUE(Query("a", "b"));
+  EXPECT_EQ(first_[0], 1);
+  EXPECT_EQ(second_[0], 2);
+  EXPECT_EQ(text_, "ab");
+
+  ASSERT_TRUE(Query("b", "a"));
+  EXPECT_EQ(first_[0], 2);
+  EXPECT_EQ(first_[1], 0);
+  EXPECT_EQ(second_[0], 1);
+  EXPECT_EQ(text_, "ab");
+}
+
+TEST_F(PipeBaseVantCmdTest, QueryFindsARecordStoredWithTheGreaterNameFirst) {
+  store().PipeCollisions["b_a"] = Result(2, 1, "ba");
+
+  ASSERT_TRUE(Query("b", "a"));
+  EXPECT_EQ(first_[0], 2);
+  EXPECT_EQ(second_[0], 1);
+
+  ASSERT_TRUE(Query("a", "b"));
+  EXPECT_EQ(first_[0], 1);
+  EXPECT_EQ(second_[0], 2);
+  EXPECT_EQ(text_, "ba");
+}
+
+TEST_F(PipeBaseVantCmdTest, QueryPrefersTheSmallerNameFirst) {
+  store().PipeCollisions["a_b"] = Result(1, 2, "ab");
+  store().PipeCollisions["b_a"] = Result(20, 10, "ba");
+  ASSERT_TRUE(Query("b", "a"));
+  EXPECT_EQ(text_, "ab");
+  EXPECT_EQ(first_[0], 2);
+}
+
+TEST_F(PipeBaseVantCmdTest, QueryOrdersNamesByCharacter) {
+  // 確 (B4 5F) is greater than any single-byte name.
+  store().PipeCollisions["z_\xB4\x5F"] = Result(1, 2, "z");
+  ASSERT_TRUE(Query("\xB4\x5F", "z"));
+  EXPECT_EQ(first_[0], 2);
+  EXPECT_EQ(second_[0], 1);
+}
+
+TEST_F(PipeBaseVantCmdTest, QueryOfOnePipeWithItself) {
+  store().PipeCollisions["a_a"] = Result(1, 2, "aa");
+  ASSERT_TRUE(Query("a", "a"));
+  EXPECT_EQ(first_[0], 1);
+  EXPECT_EQ(second_[0], 2);
+}
+
+TEST_F(PipeBaseVantCmdTest, QueryWithoutResultLeavesTheOutputsAlone) {
+  store().PipeCollisions["a_b"] = Result(1, 2, "ab", false);
+  EXPECT_FALSE(Query("a", "b"));
+  EXPECT_FALSE(Query("b", "a"));
+  EXPECT_FALSE(Query("a", "c"));
+  EXPECT_EQ(first_[0], 9);
+  EXPECT_EQ(second_[2], 9);
+  EXPECT_EQ(text_, "unset");
+  EXPECT_FALSE(cmd_->QueryInsection("a", "b", nullptr, second_, text_, 0));
+}
+
+TEST(PipeQueryInsectionTest, AcceptsEverythingAndDoesNothing) {
+  CPipeQueryInsection listener;
+  DataBinExtention in;
+  in.blocks.push_back({1, 2, 3});
+  DataBinExtention out;
+  EXPECT_TRUE(listener.OnCustomData(in, out));
+  EXPECT_TRUE(out.blocks.empty());
+  EXPECT_TRUE(listener.OnNotify(in));
+  EXPECT_TRUE(listener.OnQuery(nullptr, nullptr, nullptr, nullptr));
+}
+
+}  // namespace
+}  // namespace QxVantAppAsynchCMDManager

@@ -1,0 +1,333 @@
+#include "pipe/pipe_data_store.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/system_texts.h"
+#include "datablock/data_block_ext.h"
+#include "entry/module.h"
+#include "platform/guid.h"
+#include "qxvant/message_ids.h"
+#include "recording_host.h"
+
+namespace QxVantAppAsynchCMDManager {
+namespace {
+
+using pipe_test::RecordingHost;
+using Qx3DViewAPI::DataBinExtention;
+using Qx3DViewAPI::EntityInfo;
+
+EntityInfo Pipe(const std::string& name, uint8_t shade = 0) {
+  EntityInfo entity;
+  entity.name = name;
+  entity.colour = {shade, 2, 3, 4};
+  Qx3DViewAPI::TriangleInfo triangle;
+  triangle.vertices[1].position[0] = 1;
+  triangle.vertices[2].position[1] = 1;
+  entity.triangles.push_back(triangle);
+  return entity;
+}
+
+InsectInfo Collision(const std::string& first, const std::string& second, bool intersects = true) {
+  InsectInfo info;
+  info.firstPipe = first;
+  info.secondPipe = second;
+  info.intersects = intersects;
+  info.firstPoint[0] = 1;
+  info.secondPoint[0] = 2;
+  info.text = first + "-" + second;
+  return info;
+}
+
+std::vector<uint8_t> InsectBlock(const InsectInfo& info) {
+  std::vector<uint8_t> block;
+  EXPECT_TRUE(EncodeInsectInfo(info, block));
+  return block;
+}
+
+class PipeDataStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qxvant::Module::Reset();
+    qxvant::Module::Host() = host_.Block();
+  }
+  void TearDown() override { qxvant::Module::Reset(); }
+
+  std::vector<uint8_t> EntityBlock(const EntityInfo& entity) {
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(host_.EncodeEntity(entity, bytes, 0, ""));
+    return bytes;
+  }
+
+  DataBinExtention CustomPipeRecord(const std::vector<EntityInfo>& pipes,
+                                    const std::vector<InsectInfo>& collisions) {
+    DataBinExtention record;
+    record.type = texts::kCustomPipeInfoType;
+    for (const EntityInfo& pipe : pipes) record.blocks.push_back(EntityBlock(pipe));
+    DataBinExtention child;
+    child.type = texts::kInsectInfoType;
+    for (const InsectInfo& info : collisions) child.blocks.push_back(InsectBlock(info));
+    record.children.push_back(child);
+    return record;
+  }
+
+  CPipeDataStore& store() { return *GetPipeDataStore(); }
+
+  RecordingHost host_;
+};
+
+TEST_F(PipeDataStoreTest, IsOnePerModule) {
+  EXPECT_EQ(GetPipeDataStore(), GetPipeDataStore());
+  EXPECT_EQ(GetPipeDataStore(), &qxvant::Module::Get<CPipeDataStore>());
+  store().CustomPipes["7"] = Pipe("Custom.A_B_7");
+  qxvant::Module::Reset();
+  EXPECT_TRUE(store().CustomPipes.empty());
+}
+
+TEST_F(PipeDataStoreTest, ImportRefusesOtherRecordTypes) {
+  DataBinExtention record = CustomPipeRecord({Pipe("Custom.A_B_7")}, {});
+  record.type = "InsectInfo";
+  EXPECT_FALSE(store().ImportCustomPipeInfo(record));
+  EXPECT_TRUE(store().CustomPipes.empty());
+}
+
+TEST_F(PipeDataStoreTest, ImportKeysPipesAndTheLaterOfTwoWins) {
+  const DataBinExtention record =
+      CustomPipeRecord({Pipe("Custom.A_B_7", 1), Pipe("Custom.C_D", 2), Pipe("Custom.X_Y_7", 3)},
+                       {Collision("7", "8")});
+  ASSERT_TRUE(store().ImportCustomPipeInfo(record));
+  ASSERT_EQ(store().CustomPipes.size(), 1u);
+  EXPECT_EQ(store().CustomPipes.at("7").name, "Custom.X_Y_7");
+  ASSERT_EQ(store().PipeCollisions.count("7_8"), 1u);
+  EXPECT_EQ(store().PipeCollisions.at("7_8").text, "7-8");
+}
+
+TEST_F(PipeDataStoreTest, ImportWithoutChildrenTakesOnlyThePipes) {
+  DataBinExtention record = CustomPipeRecord({Pipe("Custom.A_B_7")}, {});
+  record.children.clear();
+  ASSERT_TRUE(store().ImportCustomPipeInfo(record));
+  EXPECT_EQ(store().CustomPipes.size(), 1u);
+  EXPECT_TRUE(store().PipeCollisions.empty());
+}
+
+TEST_F(PipeDataStoreTest, ImportSkipsDamagedBlocksAndKeepsTheRest) {
+  DataBinExtention record = CustomPipeRecord({Pipe("Custom.A_B_1"), Pipe("Custom.A_B_2")},
+                                             {Collision("1", "2"), Collision("2", "3")});
+  std::vector<uint8_t>& pipe = record.blocks[0];
+  pipe.resize(pipe.size() / 2);
+  record.blocks.push_back({1, 2});
+  std::vector<uint8_t>& insect = record.children[0].blocks[0];
+  insect.resize(insect.size() - 1);
+  record.children[0].blocks.push_back({});
+  // A child of another type is not read.
+  DataBinExtention other;
+  other.type = "Other";
+  other.blocks.push_back(InsectBlock(Collision("5", "6")));
+  record.children.push_back(other);
+
+  ASSERT_TRUE(store().ImportCustomPipeInfo(record));
+  ASSERT_EQ(store().CustomPipes.size(), 1u);
+  EXPECT_EQ(store().CustomPipes.count("2"), 1u);
+  ASSERT_EQ(store().PipeCollisions.size(), 1u);
+  EXPECT_EQ(store().PipeCollisions.count("2_3"), 1u);
+}
+
+TEST_F(PipeDataStoreTest, ImportWithoutModelDataSkipsOnlyThePipes) {
+  const DataBinExtention record = CustomPipeRecord({Pipe("Custom.A_B_7")}, {Collision("7", "8")});
+  qxvant::Module::Host().entries[7] = nullptr;
+  ASSERT_TRUE(store().ImportCustomPipeInfo(record));
+  EXPECT_TRUE(store().CustomPipes.empty());
+  EXPECT_EQ(store().PipeCollisions.size(), 1u);
+}
+
+TEST_F(PipeDataStoreTest, ExportOfAnEmptyStoreHasOneEmptyCollisionChild) {
+  DataBinExtention record;
+  ASSERT_TRUE(store().ExportCustomPipeInfo(record));
+  EXPECT_EQ(record.caption, texts::kCustomPipeInfoCaption);
+  EXPECT_EQ(record.type, "CustomPipeInfo");
+  EXPECT_TRUE(record.blocks.empty());
+  ASSERT_EQ(record.children.size(), 1u);
+  EXPECT_EQ(record.children[0].caption, texts::kCollisionCaption);
+  EXPECT_EQ(record.children[0].type, "InsectInfo");
+  EXPECT_TRUE(record.children[0].blocks.empty());
+  EXPECT_TRUE(record.children[0].children.empty());
+}
+
+TEST_F(PipeDataStoreTest, ExportWritesInKeyOrderAndKeepsExtraChildrenOut) {
+  store().CustomPipes["b"] = Pipe("Custom.X_Y_b");
+  store().CustomPipes["\xB4\x5F"] = Pipe("Custom.X_Y_\xB4\x5F");
+  store().CustomPipes["a"] = Pipe("Custom.X_Y_a");
+  store().PipeCollisions["b_c"] = Collision("b", "c");
+  store().PipeCollisions["a_b"] = Collision("a", "b", false);
+
+  DataBinExtention record;
+  record.children.resize(3);
+  record.children[0].number = 9;
+  ASSERT_TRUE(store().ExportCustomPipeInfo(record));
+
+  ASSERT_EQ(record.blocks.size(), 3u);
+  EXPECT_EQ(record.blocks[0], EntityBlock(Pipe("Custom.X_Y_a")));
+  EXPECT_EQ(record.blocks[1], EntityBlock(Pipe("Custom.X_Y_b")));
+  EXPECT_EQ(record.blocks[2], EntityBlock(Pipe("Custom.X_Y_\xB4\x5F")));
+  ASSERT_EQ(record.children.size(), 1u);
+  EXPECT_EQ(record.children[0].number, 9);  // the existing first child stays
+  ASSERT_EQ(record.children[0].blocks.size(), 2u);
+  EXPECT_EQ(record.children[0].blocks[0], InsectBlock(Collision("a", "b", false)));
+  EXPECT_EQ(record.children[0].blocks[1], InsectBlock(Collision("b", "c")));
+}
+
+TEST_F(PipeDataStoreTest, ExportWithoutModelDataLeavesThePipesOut) {
+  store().CustomPipes["7"] = Pipe("Custom.A_B_7");
+  qxvant::Module::Host().entries[7] = nullptr;
+  DataBinExtention record;
+  ASSERT_TRUE(store().ExportCustomPipeInfo(record));
+  EXPECT_TRUE(record.blocks.empty());
+  EXPECT_EQ(record.children.size(), 1u);
+}
+
+TEST_F(PipeDataStoreTest, SaveThenLoadIntoAFreshStoreExportsTheSameBytes) {
+  EntityInfo pipe = Pipe("Custom.A_\xB4\x5F_7");
+  Qx3DViewAPI::TextInfo label;
+  label.text = "\xB9\xDC\xCF\xDF";
+  pipe.texts.push_back(label);
+  pipe.customData.caption = texts::kPipeExtensionData;
+  pipe.children.push_back(Pipe("part"));
+  store().CustomPipes["7"] = pipe;
+  store().CustomPipes["8"] = Pipe("Custom.A_B_8");
+  store().PipeCollisions["7_8"] = Collision("7", "8");
+  store().PipeCollisions["8_9"] = Collision("8", "9", false);
+
+  DataBinExtention saved;
+  saved.id = QxVant::IdFromText(ID_APP_LISTENER);
+  ASSERT_TRUE(store().ExportCustomPipeInfo(saved));
+  datablock::CDataBlockExt first;
+  ASSERT_TRUE(first.WriteDataBinExtention(saved));
+
+  qxvant::Module::Reset();
+  qxvant::Module::Host() = host_.Block();
+  ASSERT_TRUE(store().ImportCustomPipeInfo(saved));
+  EXPECT_EQ(store().CustomPipes.size(), 2u);
+  EXPECT_EQ(store().PipeCollisions.size(), 2u);
+
+  DataBinExtention again;
+  again.id = saved.id;
+  ASSERT_TRUE(store().ExportCustomPipeInfo(again));
+  datablock::CDataBlockExt second;
+  ASSERT_TRUE(second.WriteDataBinExtention(again));
+  EXPECT_EQ(first.TakeBytes(), second.TakeBytes());
+}
+
+TEST_F(PipeDataStoreTest, PipeInsectionsStopAtTheFirstDamagedBlock) {
+  EntityInfo entity = Pipe("Custom.A_B_7");
+  DataBinExtention list;
+  list.type = texts::kPipeInsectionType;
+  list.blocks = {InsectBlock(Collision("1", "2")), {0, 9, 0}, InsectBlock(Collision("3", "4"))};
+  entity.customData.children.push_back(list);
+
+  EXPECT_FALSE(store().ImportPipeInsections(entity));
+  ASSERT_EQ(store().PipeCollisions.size(), 1u);
+  EXPECT_EQ(store().PipeCollisions.count("1_2"), 1u);
+}
+
+TEST_F(PipeDataStoreTest, PipeInsectionsReadOnlyTheirOwnLists) {
+  EntityInfo entity = Pipe("Custom.A_B_7");
+  DataBinExtention other;
+  other.type = "InsectInfo";
+  other.blocks = {InsectBlock(Collision("5", "6"))};
+  DataBinExtention list;
+  list.type = texts::kPipeInsectionType;
+  list.blocks = {InsectBlock(Collision("1", "2")), InsectBlock(Collision("2", "3"))};
+  // A nested list is not read.
+  const DataBinExtention nested = list;
+  list.children.push_back(nested);
+  entity.customData.children = {other, list};
+
+  EXPECT_TRUE(store().ImportPipeInsections(entity));
+  EXPECT_EQ(store().PipeCollisions.size(), 2u);
+  EXPECT_EQ(store().PipeCollisions.count("5_6"), 0u);
+  EXPECT_TRUE(store().ImportPipeInsections(Pipe("no lists")));
+}
+
+TEST_F(PipeDataStoreTest, AssignPipeObjectIdCreatesTheGroupOnceAndOneEntityPerKey) {
+  const QxVant::ID group = QxVant::IdFromText(ID_CUSTOM_PIPE_GROUP);
+  ASSERT_TRUE(store().AssignPipeObjectId("Custom.A_B_7"));
+  ASSERT_EQ(host_.companions.size(), 1u);
+  EXPECT_EQ(host_.companions[0].first, group);
+  EXPECT_EQ(host_.companions[0].second, 1);
+  ASSERT_EQ(host_.named.size(), 1u);
+  EXPECT_EQ(host_.named[0].first, "Custom.A_B_7");
+  const QxVant::ID id = host_.named[0].second;
+  EXPECT_FALSE(id.IsNull());
+  EXPECT_EQ(store().PipeObjectIds.at("7"), id);
+  EXPECT_TRUE(host_.deleted.empty());
+
+  // Again: the old entity goes, the new one takes its ID.
+  ASSERT_TRUE(store().AssignPipeObjectId("Custom.A_B_7"));
+  EXPECT_EQ(host_.companions.size(), 1u);
+  ASSERT_EQ(host_.deleted.size(), 1u);
+  EXPECT_EQ(host_.deleted[0], id);
+  ASSERT_EQ(host_.named.size(), 2u);
+  EXPECT_EQ(host_.named[1].second, id);
+
+  ASSERT_TRUE(store().AssignPipeObjectId("Custom.A_B_8"));
+  EXPECT_NE(store().PipeObjectIds.at("8"), id);
+}
+
+TEST_F(PipeDataStoreTest, AssignPipeObjectIdNeedsAKeyAndTheEntityInterface) {
+  EXPECT_FALSE(store().AssignPipeObjectId("Custom.A_B"));
+  EXPECT_EQ(host_.companions.size(), 1u);  // the group is made first
+  EXPECT_TRUE(host_.named.empty());
+  EXPECT_TRUE(store().PipeObjectIds.empty());
+
+  qxvant::Module::Host().entries[5] = nullptr;
+  EXPECT_FALSE(store().AssignPipeObjectId("Custom.A_B_7"));
+  EXPECT_TRUE(store().PipeObjectIds.empty());
+}
+
+TEST_F(PipeDataStoreTest, RemovePipeDeletesTheEntityAndForgetsThePipe) {
+  store().CustomPipes["7"] = Pipe("Custom.A_B_7");
+  store().CustomPipes["8"] = Pipe("Custom.A_B_8");
+  ASSERT_TRUE(store().AssignPipeObjectId("Custom.A_B_7"));
+  const QxVant::ID id = store().PipeObjectIds.at("7");
+
+  // The key may be the store's own text.
+  EXPECT_TRUE(store().RemovePipe(store().PipeObjectIds.begin()->first));
+  ASSERT_EQ(host_.deleted.size(), 1u);
+  EXPECT_EQ(host_.deleted[0], id);
+  EXPECT_TRUE(store().PipeObjectIds.empty());
+  EXPECT_EQ(store().CustomPipes.count("7"), 0u);
+  EXPECT_EQ(store().CustomPipes.count("8"), 1u);
+}
+
+TEST_F(PipeDataStoreTest, RemovePipeWithoutObjectIdKeepsThePipe) {
+  store().CustomPipes["8"] = Pipe("Custom.A_B_8");
+  EXPECT_TRUE(store().RemovePipe("8"));
+  EXPECT_EQ(store().CustomPipes.count("8"), 1u);
+  EXPECT_TRUE(host_.deleted.empty());
+}
+
+TEST_F(PipeDataStoreTest, RemovePipeFailsWithoutTheEntityInterface) {
+  ASSERT_TRUE(store().AssignPipeObjectId("Custom.A_B_7"));
+  store().CustomPipes["7"] = Pipe("Custom.A_B_7");
+  qxvant::Module::Host().entries[5] = nullptr;
+  EXPECT_FALSE(store().RemovePipe("7"));
+  EXPECT_EQ(store().PipeObjectIds.size(), 1u);
+  EXPECT_EQ(store().CustomPipes.size(), 1u);
+}
+
+TEST_F(PipeDataStoreTest, ClearEmptiesEverythingWithoutTouchingTheHost) {
+  ASSERT_TRUE(store().AssignPipeObjectId("Custom.A_B_7"));
+  store().CustomPipes["7"] = Pipe("Custom.A_B_7");
+  store().PipeCollisions["7_8"] = Collision("7", "8");
+  const std::size_t deleted = host_.deleted.size();
+  store().Clear();
+  EXPECT_TRUE(store().PipeObjectIds.empty());
+  EXPECT_TRUE(store().CustomPipes.empty());
+  EXPECT_TRUE(store().PipeCollisions.empty());
+  EXPECT_EQ(host_.deleted.size(), deleted);
+}
+
+}  // namespace
+}  // namespace QxVantAppAsynchCMDManager

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/system_texts.h"
+#include "datablock/data_block_ext.h"
+#include "entry/module.h"
+#include "pipe/pipe_data_store.h"
+#include "pipe/pipe_listeners.h"
+#include "qxvant/message_ids.h"
+#include "recording_host.h"
+
+namespace QxVantAppAsynchCMDManager {
+namespace {
+
+using pipe_test::RecordingHost;
+using Qx3DViewAPI::DataBinExtention;
+using Qx3DViewAPI::EntityInfo;
+
+EntityInfo Named(const std::string& name, uint8_t shade = 0) {
+  EntityInfo entity;
+  entity.name = name;
+  entity.colour = {shade, 0, 0, 255};
+  return entity;
+}
+
+class PipeEntityListenersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qxvant::Module::Reset();
+    qxvant::Module::Host() = host_.Block();
+  }
+  void TearDown() override { qxvant::Module::Reset(); }
+
+  DataBinExtention AddRequest(const std::vector<EntityInfo>& pipes) {
+    EntityInfo top = Named("top");
+    top.children = pipes;
+    DataBinExtention payload;
+    payload.blocks.emplace_back();
+    EXPECT_TRUE(host_.EncodeEntity(top, payload.blocks[0], 0, ""));
+    return payload;
+  }
+
+  static DataBinExtention DeleteRequest(const std::vector<std::string>& keys) {
+    datablock::CDataBlockExt stream;
+    EXPECT_TRUE(stream.WriteStringList(keys));
+    DataBinExtention payload;
+    payload.blocks.push_back(stream.TakeBytes());
+    return payload;
+  }
+
+  static void ExpectPipeMessage(const pipe_test::PostedMessage& posted, const QxVant::ID& target,
+                                uint32_t code) {
+    EXPECT_FALSE(posted.message.messageId.IsNull());
+    EXPECT_EQ(posted.message.targetId, target);
+    EXPECT_EQ(posted.message.senderName, "QxVantAppAsynchCMDManager");
+    EXPECT_EQ(posted.message.number, 0);
+    EXPECT_EQ(posted.message.eventCode, code);
+    EXPECT_EQ(posted.message.codes, std::vector<uint32_t>{0x60000001u});
+    EXPECT_NE(posted.message.data, nullptr);
+  }
+
+  CPipeDataStore& store() { return *GetPipeDataStore(); }
+
+  RecordingHost host_;
+  CPipeAddEntityListener add_;
+  CPipeDelEntityListener del_;
+  DataBinExtention out_;
+};
+
+TEST_F(PipeEntityListenersTest, ListenersAnswerTheirOwnEvents) {
+  EXPECT_EQ(add_.GetEventId(), ID_PIPE_ADD_ENTITY);
+  EXPECT_EQ(del_.GetEventId(), ID_PIPE_DEL_ENTITY);
+  EXPECT_EQ(CPipeSetExtentsListener().GetEventId(), ID_PIPE_SET_EXTENTS);
+  EXPECT_EQ(CPipeSetCameraListener().GetEventId(), ID_PIPE_SET_CAMERA);
+  EXPECT_EQ(CPipeQueryInsection().GetEventId(), ID_PIPE_QUERY_INSECTION);
+  EXPECT_TRUE(add_.OnNotify(DataBinExtention()));
+  EXPECT_TRUE(del_.OnNotify(DataBinExtention()));
+}
+
+TEST_F(PipeEntityListenersTest, AddStoresRenamedPipesAndPostsOneMessageEach) {
+  store().PipeCollisions["old_pair"] = InsectInfo();
+  const DataBinExtention payload = AddRequest({Named("A_B_7"), Named("A_B"), Named("A_\xB4\x5F_8")});
+  const DataBinExtention untouched = out_;
+  ASSERT_TRUE(add_.OnCustomData(payload, out_));
+
+  EXPECT_TRUE(store().PipeCollisions.empty());
+  ASSERT_EQ(store().CustomPipes.size(), 2u);
+  EXPECT_EQ(store().CustomPipes.at("7").name, "Custom.A_B_7");
+  EXPECT_EQ(store().CustomPipes.at("8").name, "Custom.A_\xB4\x5F_8");
+  EXPECT_TRUE(store().PipeObjectIds.empty());
+
+  ASSERT_EQ(host_.posted.size(), 2u);
+  ExpectPipeMessage(host_.posted[0], ID_PIPE_ADD_ENTITY, 0xB0000001u);
+  ExpectPipeMessage(host_.posted[1], ID_PIPE_ADD_ENTITY, 0xB0000001u);
+  EXPECT_EQ(host_.posted[0].entity.name, "Custom.A_B_7");
+  EXPECT_EQ(host_.posted[1].entity.name, "Custom.A_\xB4\x5F_8");
+  EXPECT_NE(host_.posted[0].message.messageId, host_.posted[1].message.messageId);
+  EXPECT_EQ(out_.blocks.size(), untouched.blocks.size());
+  EXPECT_TRUE(out_.caption.empty());
+}
+
+TEST_F(PipeEntityListenersTest, AddOfTwoPipesWithOneKeyPostsBothAndKeepsTheLater) {
+  ASSERT_TRUE(add_.OnCustomData(AddRequest({Named("A_B_7", 1), Named("C_D_7", 2)}), out_));
+  ASSERT_EQ(host_.posted.size(), 2u);
+  EXPECT_EQ(host_.posted[0].entity.colour[0], 1);
+  EXPECT_EQ(host_.posted[1].entity.colour[0], 2);
+  ASSERT_EQ(store().CustomPipes.size(), 1u);
+  EXPECT_EQ(store().CustomPipes.at("7").name, "Custom.C_D_7");
+}
+
+TEST_F(PipeEntityListenersTest, AddWithoutChildrenStillEmptiesTheCollisions) {
+  store().PipeCollisions["a_b"] = InsectInfo();
+  EXPECT_TRUE(add_.OnCustomData(AddRequest({}), out_));
+  EXPECT_TRUE(store().PipeCollisions.empty());
+  EXPECT_TRUE(store().CustomPipes.empty());
+  EXPECT_TRUE(host_.posted.empty());
+}
+
+TEST_F(PipeEntityListenersTest, AddWithoutMessageSystemStillStores) {
+  qxvant::Module::Host().entries[6] = nullptr;
+  EXPECT_TRUE(add_.OnCustomData(AddRequest({Named("A_B_7")}), out_));
+  EXPECT_EQ(store().CustomPipes.size(), 1u);
+  EXPECT_TRUE(host_.posted.empty());
+}
+
+TEST_F(PipeEntityListenersTest, AddFailsWithoutABlockASceneOrADecodableEntity) {
+  store().PipeCollisions["a_b"] = InsectInfo();
+  EXPECT_FALSE(add_.OnCustomData(DataBinExtention(), out_));
+
+  DataBinExtention damaged = AddRequest({Named("A_B_7"), Named("A_B_8")});
+  damaged.blocks[0].resize(damaged.blocks[0].size() - 3);
+  EXPECT_FALSE(add_.OnCustomData(damaged, out_));
+  DataBinExtention tiny;
+  tiny.blocks.push_back({0, 1});
+  EXPECT_FALSE(add_.OnCustomData(tiny, out_));
+
+  const DataBinExtention good = AddRequest({Named("A_B_7")});
+  qxvant::Module::Host().entries[1] = nullptr;
+  EXPECT_FALSE(add_.OnCustomData(good, out_));
+  qxvant::Module::Host() = host_.Block();
+  qxvant::Module::Host().entries[7] = nullptr;
+  EXPECT_FALSE(add_.OnCustomData(good, out_));
+
+  // Nothing of a refused request reached the store or the host.
+  EXPECT_EQ(store().PipeCollisions.size(), 1u);
+  EXPECT_TRUE(store().CustomPipes.empty());
+  EXPECT_TRUE(host_.posted.empty());
+}
+
+class PipeDeleteTest : public PipeEntityListenersTest {
+ protected:
+  void SetUp() override {
+    PipeEntityListenersTest::SetUp();
+    pipe_test::RecordingNode& pipes = host_.PipeNode();
+    pipes.models = {Named("\xB3\xA1\xBE\xB0.\xB9\xDC\xCF\xDF.Custom.A_B_7"),
+                    Named("\xB3\xA1\xBE\xB0.\xB9\xDC\xCF\xDF.Custom.A_B_8"),
+                    Named("\xB3\xA1\xBE\xB0.\xB9\xDC\xCF\xDF.Custom.A_\xB4\x5F_9"),
+                    Named("\xB3\xA1\xBE\xB0.\xB9\xDC\xCF\xDF.NoKey")};
+    // A model of another node with a listed key stays.
+    host_.root.AddNode("Other").models = {Named("Other.X_Y_7")};
+  }
+};
+
+TEST_F(PipeDeleteTest, RemovesListedModelsAndPostsOneMessagePerKey) {
+  ASSERT_TRUE(del_.OnCustomData(DeleteRequest({"9", "7", "missing"}), out_));
+
+  ASSERT_EQ(host_.removed.size(), 2u);
+  EXPECT_EQ(host_.removed[0].name, "\xB3\xA1\xBE\xB0.\xB9\xDC\xCF\xDF.Custom.A_B_7");
+  EXPECT_EQ(host_.removed[1].name, "\xB3\xA1\xBE\xB0.\xB9\xDC\xCF\xDF.Custom.A_\xB4\x5F_9");
+  for (const auto& removal : host_.removed) {
+    EXPECT_EQ(removal.a, 1);
+    EXPECT_EQ(removal.b, 1);
+  }
+
+  ASSERT_EQ(host_.posted.size(), 3u);
+  const char* keys[] = {"9", "7", "missing"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    ExpectPipeMessage(host_.posted[i], ID_PIPE_DEL_ENTITY, 0xB0000002u);
+    EXPECT_EQ(host_.posted[i].key, keys[i]);
+  }
+  EXPECT_TRUE(out_.blocks.empty());
+}
+
+TEST_F(PipeDeleteTest, WithoutABlockThereIsNothingToDelete) {
+  EXPECT_TRUE(del_.OnCustomData(DataBinExtention(), out_));
+  EXPECT_TRUE(host_.removed.empty());
+  EXPECT_TRUE(host_.posted.empty());
+}
+
+TEST_F(PipeDeleteTest, DamagedBlocksFailAndRemoveNothing) {
+  std::vector<std::vector<uint8_t>> blocks;
+  blocks.push_back({});
+  blocks.push_back({1, 0, 0});
+  std::vector<uint8_t> truncated = DeleteRequest({"7", "8"}).blocks[0];
+  truncated.pop_back();
+  blocks.push_back(truncated);
+  blocks.push_back({0xFF, 0xFF, 0xFF, 0x7F, 0, 2, 0, 0, 0, '7', 0});  // count far beyond the bytes
+  blocks.push_back({0xFF, 0xFF, 0xFF, 0xFF});                         // negative count
+  for (const auto& block : blocks) {
+    DataBinExtention payload;
+    payload.blocks.push_back(block);
+    EXPECT_FALSE(del_.OnCustomData(payload, out_)) << block.size();
+  }
+  EXPECT_TRUE(host_.removed.empty());
+  EXPECT_TRUE(host_.posted.empty());
+}
+
+TEST_F(PipeDeleteTest, AnEmptyListRemovesNothing) {
+  EXPECT_TRUE(del_.OnCustomData(DeleteRequest({}), out_));
+  EXPECT_TRUE(host_.removed.empty());
+  EXPECT_TRUE(host_.posted.empty());
+}
+
+TEST_F(PipeDeleteTest, WithoutSceneOrRootTheMessagesStillGo) {
+  host_.hasRoot = false;
+  EXPECT_TRUE(del_.OnCustomData(DeleteRequest({"7"}), out_));
+  host_.hasRoot = true;
+  qxvant::Module::Host().entries[1] = nullptr;
+  EXPECT_TRUE(del_.OnCustomData(DeleteRequest({"8"}), out_));
+  EXPECT_TRUE(host_.removed.empty());
+  ASSERT_EQ(host_.posted.size(), 2u);
+  EXPECT_EQ(host_.posted[1].key, "8");
+}
+
+TEST_F(PipeDeleteTest, WithoutMessageSystemTheModelsStillGo) {
+  qxvant::Module::Host().entries[6] = nullptr;
+  EXPECT_TRUE(del_.OnCustomData(DeleteRequest({"8"}), out_));
+  EXPECT_EQ(host_.removed.size(), 1u);
+  EXPECT_TRUE(host_.posted.empty());
+}
+
+TEST_F(PipeDeleteTest, OnlyThePipeNodeIsSearched) {
+  host_.root.nodes.clear();
+  host_.root.AddNode("Other").models = {Named("Other.X_Y_7")};
+  EXPECT_TRUE(del_.OnCustomData(DeleteRequest({"7"}), out_));
+  EXPECT_TRUE(host_.removed.empty());
+  EXPECT_EQ(host_.posted.size(), 1u);
+}
+
+}  // namespace
+}  // namespace QxVantAppAsynchCMDManager
