@@ -25,7 +25,8 @@ class HostModelData : public QxVant::APP::IHostModelData {
   // `bytes` = the entity's block image (replacing what it held).
   bool EncodeEntity(const Qx3DViewAPI::EntityInfo& entity, std::vector<uint8_t>& bytes, int32_t n,
                     const std::string& text) override;
-  // Decodes a complete entity image; false for a short or damaged one.
+  // Decodes an entity image; false for a short or damaged one. Bytes after
+  // the entity are ignored.
   bool DecodeEntity(const std::vector<uint8_t>& bytes, Qx3DViewAPI::EntityInfo& entity) override;
 
  private:

@@ -1,0 +1,118 @@
+#include "host/host_messages.h"
+
+#include <algorithm>
+
+#include "host/host_scene.h"
+#include "platform/guid.h"
+#include "qxvant/message_ids.h"
+
+namespace vanthost {
+
+using QxVant::APP::System::HostMessage;
+using QxVant::APP::System::ListenerRegistration;
+using QxVant::APP::System::IMessage::IListenerEvent;
+namespace ids = QxVantAppAsynchCMDManager;
+
+namespace {
+
+// Restores the nesting depth however a delivery ends.
+class DepthGuard {
+ public:
+  explicit DepthGuard(int& depth) : depth_(depth) { ++depth_; }
+  ~DepthGuard() { --depth_; }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+
+ private:
+  int& depth_;
+};
+
+}  // namespace
+
+Delivery HostMessageSystem::Deliver(HostMessage& message, const QxVant::ID* only_id) {
+  Delivery delivery;
+  if (depth_ >= kMaxDepth) return delivery;
+  DepthGuard guard(depth_);
+  // A listener may register, remove or post while it is called: walk a copy,
+  // taken before the first call, so that the order stays the one the message
+  // met.
+  std::vector<IListenerEvent*> targets;
+  for (const ListenerRegistration& registration : registrations_) {
+    if (registration.listener == nullptr) continue;
+    if (only_id != nullptr && registration.id != *only_id) continue;
+    if (std::find(targets.begin(), targets.end(), registration.listener) != targets.end()) continue;
+    targets.push_back(registration.listener);
+  }
+  delivery.result = !targets.empty();
+  for (IListenerEvent* listener : targets) {
+    const bool answer = listener->OnEvent(message, nullptr);
+    delivery.answers.push_back(answer);
+    delivery.result = delivery.result && answer;
+    ++delivery.reached;
+  }
+  return delivery;
+}
+
+bool HostMessageSystem::PostMessage(const HostMessage& message, int32_t& result) {
+  if (depth_ >= kMaxDepth) return false;
+  PostedRecord record;
+  record.messageId = message.messageId;
+  record.targetId = message.targetId;
+  record.senderName = message.senderName;
+  record.number = message.number;
+  record.eventCode = message.eventCode;
+  record.codes = message.codes;
+  if (message.data != nullptr) {
+    if (message.eventCode == ids::kMessageAddEntity) {
+      const auto* entity = static_cast<const Qx3DViewAPI::EntityInfo*>(message.data);
+      record.entity = *entity;
+      record.dataText = entity->name;
+    } else if (message.eventCode == ids::kMessageDelEntity) {
+      record.dataText = *static_cast<const std::string*>(message.data);
+    }
+  }
+  posted_.push_back(record);
+  // Listeners see the poster's message; its data stays valid until we return.
+  HostMessage delivered = message;
+  const Delivery delivery = Deliver(delivered, nullptr);
+  result = delivery.reached;
+  if (record.entity && scene_ != nullptr) scene_->AddModel(*record.entity);
+  return true;
+}
+
+bool HostMessageSystem::AddRegistration(const ListenerRegistration& registration) {
+  registrations_.push_back(registration);
+  return true;
+}
+
+bool HostMessageSystem::RemoveRegistration(const QxVant::ID& id) {
+  const auto old_size = registrations_.size();
+  registrations_.erase(std::remove_if(registrations_.begin(), registrations_.end(),
+                                      [&](const ListenerRegistration& r) { return r.id == id; }),
+                       registrations_.end());
+  return registrations_.size() != old_size;
+}
+
+Delivery HostMessageSystem::DeliverCommand(Qx3DViewAPI::DataBinExtention& exchange) {
+  HostMessage message;
+  message.messageId = platform::NewGuid();
+  message.eventCode = ids::kEventCommand;
+  message.data = &exchange;
+  if (exchange.children.empty()) return Deliver(message, nullptr);
+  const QxVant::ID kind = exchange.children[0].id;
+  return Deliver(message, &kind);
+}
+
+Delivery HostMessageSystem::DeliverEvent(uint32_t event_code, void* data) {
+  HostMessage message;
+  message.messageId = platform::NewGuid();
+  message.eventCode = event_code;
+  message.data = data;
+  return Deliver(message, nullptr);
+}
+
+Delivery HostMessageSystem::DeliverToAll(HostMessage& message) { return Deliver(message, nullptr); }
+
+Delivery HostMessageSystem::DeliverTo(const QxVant::ID& id, HostMessage& message) { return Deliver(message, &id); }
+
+}  // namespace vanthost

@@ -1,0 +1,99 @@
+#include "host/plugin_loader.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <system_error>
+
+#include "common/system_texts.h"
+
+namespace vanthost {
+
+namespace fs = std::filesystem;
+
+std::string PluginLoader::SettingsPath() const {
+  if (run_dir_.empty()) return "";
+  return (fs::path(run_dir_) / "Data" / texts::kSettingsFileName).string();
+}
+
+std::optional<std::string> PluginLoader::ReadSettingsFile() const {
+  const std::string path = SettingsPath();
+  if (path.empty()) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool PluginLoader::Load(const std::string& plugin_path, const std::optional<std::string>& settings,
+                        std::string& error, const std::string& temp_root) {
+  Unload();
+  std::error_code ec;
+  if (!fs::is_regular_file(plugin_path, ec)) {
+    error = "plug-in " + plugin_path + ": not a file";
+    return false;
+  }
+  std::string dir;
+  if (!loader_os::MakeRunDir(temp_root.empty() ? loader_os::TempRoot() : temp_root, dir, error)) return false;
+  run_dir_ = dir;
+  const fs::path bin = fs::path(dir) / "bin";
+  const fs::path data = fs::path(dir) / "Data";
+  if (!fs::create_directory(bin, ec) || !fs::create_directory(data, ec)) {
+    error = "run folder " + dir + ": " + ec.message();
+    Unload();
+    return false;
+  }
+  const fs::path copy = bin / fs::path(plugin_path).filename();
+  if (!fs::copy_file(plugin_path, copy, ec)) {
+    error = "copy of " + plugin_path + " to " + copy.string() + ": " + ec.message();
+    Unload();
+    return false;
+  }
+  copy_path_ = copy.string();
+  if (settings) {
+    std::ofstream out(SettingsPath(), std::ios::binary);
+    out << *settings;
+    out.close();
+    if (!out) {
+      error = "settings file " + SettingsPath() + ": cannot write";
+      Unload();
+      return false;
+    }
+  }
+  handle_ = loader_os::OpenLibrary(copy_path_, error);
+  if (handle_ == nullptr) {
+    error = "loading " + copy_path_ + ": " + error;
+    Unload();
+    return false;
+  }
+  functions_.entry = reinterpret_cast<bool (*)(EntryCommand*)>(loader_os::FindSymbol(handle_, "QxVantAPPEntryPoint"));
+  functions_.setPlatformHooks = reinterpret_cast<void (*)(const QxVantPlatformHooks*)>(
+      loader_os::FindSymbol(handle_, "QxVantAPPSetPlatformHooks"));
+  if (functions_.entry == nullptr || functions_.setPlatformHooks == nullptr) {
+    error = std::string(plugin_path) + ": no " +
+            (functions_.entry == nullptr ? "QxVantAPPEntryPoint" : "QxVantAPPSetPlatformHooks") + " export";
+    Unload();
+    return false;
+  }
+  return true;
+}
+
+void PluginLoader::Unload() {
+  if (handle_ != nullptr) {
+    // A host must not leave its clock inside a library that is going away.
+    if (functions_.setPlatformHooks != nullptr) functions_.setPlatformHooks(nullptr);
+    loader_os::CloseLibrary(handle_);
+    handle_ = nullptr;
+  }
+  functions_ = PluginFunctions();
+  if (!run_dir_.empty()) {
+    std::error_code ec;
+    fs::remove_all(run_dir_, ec);
+    run_dir_.clear();
+  }
+  copy_path_.clear();
+}
+
+}  // namespace vanthost
