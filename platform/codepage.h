@@ -25,7 +25,7 @@ void SetCodePage(uint32_t code_page);
 bool IsLeadByte(uint8_t byte);
 
 // Length in bytes of the character starting at text[pos] (1 or 2; 1 for a
-// lead byte at the end of the text).
+// lead byte at the end of the text; 0 at or past the end).
 std::size_t CharLength(const std::string& text, std::size_t pos);
 
 // Reverses the text character by character.
@@ -40,11 +40,14 @@ std::size_t FindLastChar(const std::string& text, char c);
 // boundary, or npos.
 std::size_t FindText(const std::string& text, const std::string& needle, std::size_t from = 0);
 
-// Splits at every single-byte separator `c`; empty fields are kept.
+// Splits at every single-byte separator `c`; empty fields are kept (a
+// trailing separator gives an empty last field); an empty text gives none.
 std::vector<std::string> SplitChars(const std::string& text, char c);
 
 // Character-wise comparison: lead-then-trail as one unit, byte values
-// unsigned, case-sensitive. Negative, zero or positive.
+// unsigned, case-sensitive. Negative, zero or positive. A double-byte unit
+// is lead * 256 + trail, so it sorts after every single byte, as the
+// multibyte C runtime's comparison sorts.
 int CompareText(const std::string& a, const std::string& b);
 
 struct TextLess {

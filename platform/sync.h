@@ -4,6 +4,7 @@
 // NamedMutex: a lock shared by every process on the machine, known by name,
 // released by the system when its holder exits. Both are safe to use from any
 // thread; a NamedMutex object is owned by one thread at a time.
+// A timeout of 0xFFFFFFFF waits without limit, as the system's INFINITE does.
 #ifndef QXVANT_PLATFORM_SYNC_H_
 #define QXVANT_PLATFORM_SYNC_H_
 
@@ -20,7 +21,9 @@ class TimedMutex {
   TimedMutex(const TimedMutex&) = delete;
   TimedMutex& operator=(const TimedMutex&) = delete;
 
-  // True when the lock was taken within `timeout_ms`.
+  // True when the lock was taken within `timeout_ms`. The owning thread may
+  // take it again; each Lock needs its Unlock. Unlock by another thread does
+  // nothing.
   bool Lock(uint32_t timeout_ms);
   void Unlock();
 
@@ -54,6 +57,8 @@ class NamedMutex {
   NamedMutex& operator=(const NamedMutex&) = delete;
 
   // True when this object now holds the lock, waiting at most `timeout_ms`.
+  // Another object of the same name excludes this one, in this process too.
+  // Taking it again while held is true at once; one Unlock releases it.
   bool TryLock(uint32_t timeout_ms);
   void Unlock();
   bool valid() const;

@@ -1,0 +1,148 @@
+// Locks on POSIX.
+//
+// TimedMutex behaves as a Windows mutex object: the owning thread may take
+// it again (each Lock needs its Unlock), and an Unlock by a thread that does
+// not own it does nothing.
+// NamedMutex is an flock() on a lock file named after the mutex. flock
+// belongs to the open file description, so every object opens the file
+// itself: two objects exclude each other even within one process, and the
+// kernel drops the lock when the holding process ends, however it ends.
+#include "platform/sync.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+namespace {
+
+constexpr uint32_t kInfinite = 0xFFFFFFFFu;
+
+// Lock files live where the user's runtime files do, else in /tmp; every
+// process of the user thus finds the same file.
+std::string LockDirectory() {
+  const char* runtime = getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && runtime[0] == '/') {
+    struct stat info {};
+    if (stat(runtime, &info) == 0 && S_ISDIR(info.st_mode)) return runtime;
+  }
+  return "/tmp";
+}
+
+// A file name for any mutex name: safe characters are kept, the others
+// become '_', and a hash of the exact name keeps "a/b" and "a_b" apart.
+std::string LockFileName(const std::string& name) {
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  std::string safe;
+  for (char c : name) {
+    hash = (hash ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+    const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                      c == '.' || c == '_';
+    if (safe.size() < 96) safe.push_back(keep ? c : '_');
+  }
+  static const char kHex[] = "0123456789abcdef";
+  std::string suffix;
+  for (int shift = 60; shift >= 0; shift -= 4) suffix.push_back(kHex[(hash >> shift) & 0xF]);
+  return "qxvant-mutex-" + safe + "-" + suffix + ".lock";
+}
+
+}  // namespace
+
+struct TimedMutex::Impl {
+  std::mutex mutex;
+  std::condition_variable released;
+  std::thread::id owner;
+  uint32_t depth = 0;
+};
+
+TimedMutex::TimedMutex() : impl_(new Impl) {}
+TimedMutex::~TimedMutex() = default;
+
+bool TimedMutex::Lock(uint32_t timeout_ms) {
+  const std::thread::id self = std::this_thread::get_id();
+  std::unique_lock<std::mutex> guard(impl_->mutex);
+  if (impl_->depth > 0 && impl_->owner == self) {
+    ++impl_->depth;
+    return true;
+  }
+  auto is_free = [this] { return impl_->depth == 0; };
+  if (timeout_ms == kInfinite) {
+    impl_->released.wait(guard, is_free);
+  } else if (!impl_->released.wait_for(guard, std::chrono::milliseconds(timeout_ms), is_free)) {
+    return false;
+  }
+  impl_->owner = self;
+  impl_->depth = 1;
+  return true;
+}
+
+void TimedMutex::Unlock() {
+  std::lock_guard<std::mutex> guard(impl_->mutex);
+  if (impl_->depth == 0 || impl_->owner != std::this_thread::get_id()) return;
+  if (--impl_->depth == 0) {
+    impl_->owner = std::thread::id();
+    impl_->released.notify_one();
+  }
+}
+
+struct NamedMutex::Impl {
+  int fd = -1;
+  bool held = false;
+};
+
+NamedMutex::NamedMutex(const std::string& name) : impl_(new Impl) {
+  const std::string path = LockDirectory() + "/" + LockFileName(name);
+  // O_CLOEXEC: a program started by the holder must not inherit the lock.
+  impl_->fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+}
+
+NamedMutex::~NamedMutex() {
+  Unlock();
+  // The file stays: removing it would let a later opener lock a new file
+  // while an older holder still holds the removed one.
+  if (impl_->fd >= 0) close(impl_->fd);
+}
+
+bool NamedMutex::TryLock(uint32_t timeout_ms) {
+  if (impl_->fd < 0) return false;
+  if (impl_->held) return true;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    if (flock(impl_->fd, LOCK_EX | LOCK_NB) == 0) {
+      impl_->held = true;
+      return true;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return false;
+    // flock cannot wait with a timeout: poll in short steps.
+    const auto now = std::chrono::steady_clock::now();
+    if (timeout_ms != kInfinite && now >= deadline) return false;
+    auto step = std::chrono::milliseconds(5);
+    if (timeout_ms != kInfinite) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now) +
+                        std::chrono::milliseconds(1);
+      if (left < step) step = left;
+    }
+    std::this_thread::sleep_for(step);
+  }
+}
+
+void NamedMutex::Unlock() {
+  if (!impl_->held) return;
+  flock(impl_->fd, LOCK_UN);
+  impl_->held = false;
+}
+
+bool NamedMutex::valid() const { return impl_->fd >= 0; }
+
+void SleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+}  // namespace platform

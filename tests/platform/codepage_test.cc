@@ -1,0 +1,198 @@
+#include "platform/codepage.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::CharLength;
+using platform::CompareText;
+using platform::FindChar;
+using platform::FindLastChar;
+using platform::FindText;
+using platform::ReverseChars;
+using platform::SplitChars;
+
+// GBK characters whose trail byte is a separator the system splits at.
+const std::string kQue = "\xB4\x5F";   // 確, trail '_'
+const std::string kKai = "\xE9\x5F";   // 開, trail '_'
+const std::string kLuo = "\xC1\x5F";   // 羅, trail '_'
+const std::string kTu = "\xB9\x5C";    // 筡, trail '\\'
+const std::string kGuan = "\xB9\xDC";  // 管
+const std::string kXian = "\xCF\xDF";  // 线
+
+constexpr std::size_t npos = std::string::npos;
+
+TEST(CodePageTest, GbkIsTheDefaultAndLeadBytesAreItsOwn) {
+  EXPECT_EQ(platform::CodePage(), platform::kCodePageGbk);
+  EXPECT_FALSE(platform::IsLeadByte(0x5F));
+  EXPECT_FALSE(platform::IsLeadByte(0x80));
+  EXPECT_TRUE(platform::IsLeadByte(0x81));
+  EXPECT_TRUE(platform::IsLeadByte(0xB4));
+  EXPECT_TRUE(platform::IsLeadByte(0xFE));
+  EXPECT_FALSE(platform::IsLeadByte(0xFF));
+}
+
+TEST(CodePageTest, CharLengthWalksWholeCharacters) {
+  const std::string text = "a" + kQue + "\xB4";  // a, 確, a lead byte cut off at the end
+  EXPECT_EQ(CharLength(text, 0), 1u);
+  EXPECT_EQ(CharLength(text, 1), 2u);
+  EXPECT_EQ(CharLength(text, 3), 1u);
+  EXPECT_EQ(CharLength(text, 4), 0u);
+}
+
+TEST(CodePageTest, ReversalMovesDoubleByteCharactersAsUnits) {
+  struct Case {
+    std::string text;
+    std::string reversed;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"abc", "cba"},
+      {"\xA1\xA2\xB1\xB2", "\xB1\xB2\xA1\xA2"},
+      {"A_" + kQue + "_7", "7_" + kQue + "_A"},
+      {kQue + kKai + kLuo, kLuo + kKai + kQue},
+      {"C:" + kTu + "\\x", "x\\" + kTu + ":C"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReverseChars(c.text), c.reversed) << c.text;
+    EXPECT_EQ(ReverseChars(c.reversed), c.text) << c.text;
+    std::string in_place = c.text;
+    platform::ReverseCharsInPlace(in_place);
+    EXPECT_EQ(in_place, c.reversed) << c.text;
+  }
+  // A lone lead byte at the end is a character of its own. (Reversed, it
+  // pairs with what follows it, so this case does not reverse back.)
+  EXPECT_EQ(ReverseChars("a" + kQue + "\xB4"), "\xB4" + kQue + "a");
+}
+
+TEST(CodePageTest, SeparatorsInsideCharactersAreNotFound) {
+  const std::string name = "A_" + kQue + "_7";  // 41 5F B4 5F 5F 37
+  EXPECT_EQ(FindChar(name, '_'), 1u);
+  EXPECT_EQ(FindChar(name, '_', 2), 4u);
+  EXPECT_EQ(FindChar(name, '_', 3), 4u) << "a start inside a character never sees its trail byte";
+  EXPECT_EQ(FindChar(name, '_', 5), npos);
+  EXPECT_EQ(FindLastChar(name, '_'), 4u);
+  EXPECT_EQ(FindChar(kQue + kKai, '_'), npos);
+  EXPECT_EQ(FindLastChar(kQue + kKai + kLuo, '_'), npos);
+
+  const std::string path = "D:\\" + kTu + "\\bin\\" + kTu;  // the last backslash is the one before the last 筡
+  EXPECT_EQ(FindLastChar(path, '\\'), 9u);
+  EXPECT_EQ(FindLastChar("", '\\'), npos);
+}
+
+TEST(CodePageTest, TextIsFoundOnlyAtCharacterBoundaries) {
+  const std::string scene = "\xB3\xA1\xBE\xB0." + kGuan + kXian;  // 场景.管线
+  EXPECT_EQ(FindText(scene, kGuan + kXian), 5u);
+  EXPECT_EQ(FindText(scene, kXian), 7u);
+  EXPECT_EQ(FindText(scene, kXian, 8), npos);
+  EXPECT_EQ(FindText(kGuan + kXian, "\xDC\xCF"), npos) << "bytes that straddle two characters";
+  EXPECT_EQ(FindText(kGuan, "\xB9"), npos) << "half a character";
+  EXPECT_EQ(FindText(kQue + "_", "_"), 2u);
+  EXPECT_EQ(FindText("abc", ""), 0u);
+  EXPECT_EQ(FindText("abc", "", 4), npos);
+}
+
+TEST(CodePageTest, SplittingKeepsEmptyFieldsAndWholeCharacters) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> fields;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"abc", {"abc"}},
+      {"A_" + kQue + "_7", {"A", kQue, "7"}},
+      {kKai + "_" + kLuo + "_", {kKai, kLuo, ""}},
+      {"a__b", {"a", "", "b"}},
+      {"_", {"", ""}},
+      {kQue + kKai + kLuo, {kQue + kKai + kLuo}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SplitChars(c.text, '_'), c.fields) << c.text;
+  EXPECT_EQ(SplitChars("a\\" + kTu + "\\b", '\\'), (std::vector<std::string>{"a", kTu, "b"}));
+}
+
+TEST(CodePageTest, ComparisonIsCharacterWise) {
+  struct Case {
+    std::string a;
+    std::string b;
+    int sign;
+  };
+  const Case cases[] = {
+      {"", "", 0},
+      {"abc", "abc", 0},
+      {"a", "b", -1},
+      {"ab", "a", 1},
+      {"Z", "a", -1},  // case-sensitive
+      {kQue, kKai, -1},
+      {kLuo, kKai, -1},
+      {kQue + "a", kQue + "b", -1},
+      {"\x80", "a", 1},  // byte values are unsigned
+      {"z", kQue, -1},
+      // A double-byte unit (lead * 256 + trail) sorts after every single
+      // byte, even 0xFF, which the byte order would put first.
+      {"\xFF", "\x81\x40", -1},
+      {"\xB4", kQue, -1},  // a lone lead byte at the end
+  };
+  for (const Case& c : cases) {
+    const int result = CompareText(c.a, c.b);
+    const int sign = (result > 0) - (result < 0);
+    EXPECT_EQ(sign, c.sign) << c.a << " vs " << c.b;
+    const int reverse = CompareText(c.b, c.a);
+    EXPECT_EQ((reverse > 0) - (reverse < 0), -c.sign) << c.b << " vs " << c.a;
+  }
+}
+
+TEST(CodePageTest, TextLessOrdersKeys) {
+  std::map<std::string, int, platform::TextLess> keys{{kKai, 1}, {"b", 2}, {kQue, 3}, {"\xFF", 4}};
+  std::vector<std::string> order;
+  for (const auto& entry : keys) order.push_back(entry.first);
+  EXPECT_EQ(order, (std::vector<std::string>{"b", "\xFF", kQue, kKai}));
+}
+
+TEST(CodePageTest, ConvertsToAndFromTheCodePage) {
+  std::string text;
+  ASSERT_TRUE(platform::Utf8ToMultiByte("\xE7\xA2\xBA\xE9\x96\x8B\xE7\xBE\x85", text));  // 確開羅
+  EXPECT_EQ(text, kQue + kKai + kLuo);
+  ASSERT_TRUE(platform::Utf16ToMultiByte(u"\u7ba1\u7ebf_7", text));  // 管线_7
+  EXPECT_EQ(text, kGuan + kXian + "_7");
+  std::string utf8;
+  ASSERT_TRUE(platform::MultiByteToUtf8(kTu + "\\a", utf8));
+  EXPECT_EQ(utf8, "\xE7\xAD\xA1\\a");  // 筡\a
+  ASSERT_TRUE(platform::Utf16ToMultiByte(u"", text));
+  EXPECT_EQ(text, "");
+  ASSERT_TRUE(platform::MultiByteToUtf8("", utf8));
+  EXPECT_EQ(utf8, "");
+}
+
+TEST(CodePageTest, TextThatDoesNotConvertFailsAndLeavesTheOutput) {
+  std::string out = "kept";
+  EXPECT_FALSE(platform::Utf16ToMultiByte(u"a\xD800" "b", out)) << "a lone surrogate";
+  EXPECT_FALSE(platform::Utf16ToMultiByte(u"\U0001F600", out)) << "no GBK character";
+  EXPECT_FALSE(platform::Utf8ToMultiByte("\xF0\x9F\x98\x80", out)) << "no GBK character";
+  EXPECT_FALSE(platform::Utf8ToMultiByte("a\xFF", out)) << "not UTF-8";
+  EXPECT_FALSE(platform::MultiByteToUtf8("\x81\x20", out)) << "not a GBK trail byte";
+  EXPECT_EQ(out, "kept");
+}
+
+// Restores GBK even when a test of another code page fails half-way.
+class OtherCodePageTest : public ::testing::Test {
+ protected:
+  void TearDown() override { platform::SetCodePage(platform::kCodePageGbk); }
+};
+
+TEST_F(OtherCodePageTest, ASingleByteCodePageHasNoLeadBytes) {
+  platform::SetCodePage(1252);
+  EXPECT_FALSE(platform::IsLeadByte(0xB4));
+  EXPECT_EQ(ReverseChars(kQue + "a"), "a\x5F\xB4");
+  EXPECT_EQ(SplitChars(kQue, '_'), (std::vector<std::string>{"\xB4", ""}));
+  std::string text;
+  EXPECT_TRUE(platform::Utf8ToMultiByte("\xC3\xA9", text));  // é
+  EXPECT_EQ(text, "\xE9");
+  platform::SetCodePage(platform::kCodePageGbk);
+  EXPECT_TRUE(platform::IsLeadByte(0xB4));
+}
+
+}  // namespace

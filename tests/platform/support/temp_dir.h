@@ -1,0 +1,32 @@
+// A fresh directory for one test, removed with everything in it afterwards.
+#ifndef QXVANT_TESTS_PLATFORM_SUPPORT_TEMP_DIR_H_
+#define QXVANT_TESTS_PLATFORM_SUPPORT_TEMP_DIR_H_
+
+#include <string>
+
+namespace platform_test {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  // The directory, and a file name inside it, in the system's own form.
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+// The whole content of a file ("" when it cannot be read), and a file
+// written with exactly these bytes.
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+bool FileExists(const std::string& path);
+
+}  // namespace platform_test
+
+#endif  // QXVANT_TESTS_PLATFORM_SUPPORT_TEMP_DIR_H_
