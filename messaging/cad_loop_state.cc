@@ -30,4 +30,9 @@ bool PollThreads::Sleep(uint32_t ms) {
   return !closing_;
 }
 
+int PollThreads::Running() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return running_;
+}
+
 }  // namespace QxVantAppAsynchCMDManager

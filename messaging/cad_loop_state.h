@@ -45,6 +45,8 @@ class PollThreads {
   void Leave();
   // Sleeps `ms` milliseconds; false (at once) when the module unloads.
   bool Sleep(uint32_t ms);
+  // How many threads are inside a polling cycle.
+  int Running();
 
  private:
   std::mutex mutex_;
