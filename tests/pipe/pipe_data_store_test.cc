@@ -10,12 +10,11 @@
 #include "entry/module.h"
 #include "platform/guid.h"
 #include "qxvant/message_ids.h"
-#include "recording_host.h"
+#include "pipe_host_fixture.h"
 
 namespace QxVantAppAsynchCMDManager {
 namespace {
 
-using pipe_test::RecordingHost;
 using Qx3DViewAPI::DataBinExtention;
 using Qx3DViewAPI::EntityInfo;
 
@@ -47,18 +46,15 @@ std::vector<uint8_t> InsectBlock(const InsectInfo& info) {
   return block;
 }
 
-class PipeDataStoreTest : public ::testing::Test {
+class PipeDataStoreTest : public pipe_test::PipeHostTest {
  protected:
-  void SetUp() override {
-    qxvant::Module::Reset();
-    qxvant::Module::Host() = host_.Block();
-  }
-  void TearDown() override { qxvant::Module::Reset(); }
-
-  std::vector<uint8_t> EntityBlock(const EntityInfo& entity) {
-    std::vector<uint8_t> bytes;
-    EXPECT_TRUE(host_.EncodeEntity(entity, bytes, 0, ""));
-    return bytes;
+  // The host's named entities, in creation order.
+  std::vector<const vanthost::EntityRecord*> Named() const {
+    std::vector<const vanthost::EntityRecord*> named;
+    for (const auto& entity : host_.Entities().Entities()) {
+      if (entity.kind == vanthost::EntityKind::kNamed) named.push_back(&entity);
+    }
+    return named;
   }
 
   DataBinExtention CustomPipeRecord(const std::vector<EntityInfo>& pipes,
@@ -74,8 +70,6 @@ class PipeDataStoreTest : public ::testing::Test {
   }
 
   CPipeDataStore& store() { return *GetPipeDataStore(); }
-
-  RecordingHost host_;
 };
 
 TEST_F(PipeDataStoreTest, IsOnePerModule) {
@@ -136,7 +130,7 @@ TEST_F(PipeDataStoreTest, ImportSkipsDamagedBlocksAndKeepsTheRest) {
 
 TEST_F(PipeDataStoreTest, ImportWithoutModelDataSkipsOnlyThePipes) {
   const DataBinExtention record = CustomPipeRecord({Pipe("Custom.A_B_7")}, {Collision("7", "8")});
-  qxvant::Module::Host().entries[7] = nullptr;
+  Drop(kModelData);
   ASSERT_TRUE(store().ImportCustomPipeInfo(record));
   EXPECT_TRUE(store().CustomPipes.empty());
   EXPECT_EQ(store().PipeCollisions.size(), 1u);
@@ -180,7 +174,7 @@ TEST_F(PipeDataStoreTest, ExportWritesInKeyOrderAndKeepsExtraChildrenOut) {
 
 TEST_F(PipeDataStoreTest, ExportWithoutModelDataLeavesThePipesOut) {
   store().CustomPipes["7"] = Pipe("Custom.A_B_7");
-  qxvant::Module::Host().entries[7] = nullptr;
+  Drop(kModelData);
   DataBinExtention record;
   ASSERT_TRUE(store().ExportCustomPipeInfo(record));
   EXPECT_TRUE(record.blocks.empty());
@@ -205,9 +199,15 @@ TEST_F(PipeDataStoreTest, SaveThenLoadIntoAFreshStoreExportsTheSameBytes) {
   datablock::CDataBlockExt first;
   ASSERT_TRUE(first.WriteDataBinExtention(saved));
 
+  // A fresh module in a fresh host reads what the document kept.
+  vanthost::ReferenceHost fresh;
+  fresh.Document().WriteCustomData(saved);
   qxvant::Module::Reset();
-  qxvant::Module::Host() = host_.Block();
-  ASSERT_TRUE(store().ImportCustomPipeInfo(saved));
+  qxvant::Module::Host() = fresh.MakeHostBlock(vanthost::InterfaceSelection());
+  DataBinExtention loaded;
+  loaded.id = saved.id;
+  ASSERT_TRUE(fresh.Document().ReadCustomData(loaded));
+  ASSERT_TRUE(store().ImportCustomPipeInfo(loaded));
   EXPECT_EQ(store().CustomPipes.size(), 2u);
   EXPECT_EQ(store().PipeCollisions.size(), 2u);
 
@@ -251,37 +251,41 @@ TEST_F(PipeDataStoreTest, PipeInsectionsReadOnlyTheirOwnLists) {
 }
 
 TEST_F(PipeDataStoreTest, AssignPipeObjectIdCreatesTheGroupOnceAndOneEntityPerKey) {
+  pipe_test::RecordingEntities entities;
+  Use(&entities);
   const QxVant::ID group = QxVant::IdFromText(ID_CUSTOM_PIPE_GROUP);
   ASSERT_TRUE(store().AssignPipeObjectId("Custom.A_B_7"));
-  ASSERT_EQ(host_.companions.size(), 1u);
-  EXPECT_EQ(host_.companions[0].first, group);
-  EXPECT_EQ(host_.companions[0].second, 1);
-  ASSERT_EQ(host_.named.size(), 1u);
-  EXPECT_EQ(host_.named[0].first, "Custom.A_B_7");
-  const QxVant::ID id = host_.named[0].second;
-  EXPECT_FALSE(id.IsNull());
-  EXPECT_EQ(store().PipeObjectIds.at("7"), id);
-  EXPECT_TRUE(host_.deleted.empty());
+  EXPECT_EQ(entities.Companions(), std::vector<QxVant::ID>{group});
+  EXPECT_EQ(entities.companion_flags, std::vector<int32_t>{1});
+  ASSERT_EQ(entities.Entities().size(), 1u);
+  const vanthost::EntityRecord first = entities.Entities()[0];
+  EXPECT_EQ(first.kind, vanthost::EntityKind::kNamed);
+  EXPECT_EQ(first.name, "Custom.A_B_7");
+  EXPECT_FALSE(first.id.IsNull());
+  EXPECT_EQ(store().PipeObjectIds.at("7"), first.id);
 
-  // Again: the old entity goes, the new one takes its ID.
-  ASSERT_TRUE(store().AssignPipeObjectId("Custom.A_B_7"));
-  EXPECT_EQ(host_.companions.size(), 1u);
-  ASSERT_EQ(host_.deleted.size(), 1u);
-  EXPECT_EQ(host_.deleted[0], id);
-  ASSERT_EQ(host_.named.size(), 2u);
-  EXPECT_EQ(host_.named[1].second, id);
+  // Again: the old entity goes and the new one takes its ID (the host
+  // refuses an ID still in use).
+  entities.SetEntityHidden(first.id, true);
+  ASSERT_TRUE(store().AssignPipeObjectId("\xB3\xA1\xBE\xB0.\xB9\xDC\xCF\xDF.Custom.A_B_7"));
+  EXPECT_EQ(entities.companion_flags.size(), 1u);
+  ASSERT_EQ(entities.Entities().size(), 1u);
+  EXPECT_EQ(entities.Entities()[0].id, first.id);
+  EXPECT_FALSE(entities.Entities()[0].hidden);
+  EXPECT_EQ(entities.Entities()[0].name, "\xB3\xA1\xBE\xB0.\xB9\xDC\xCF\xDF.Custom.A_B_7");
 
   ASSERT_TRUE(store().AssignPipeObjectId("Custom.A_B_8"));
-  EXPECT_NE(store().PipeObjectIds.at("8"), id);
+  EXPECT_EQ(entities.Entities().size(), 2u);
+  EXPECT_NE(store().PipeObjectIds.at("8"), first.id);
 }
 
 TEST_F(PipeDataStoreTest, AssignPipeObjectIdNeedsAKeyAndTheEntityInterface) {
   EXPECT_FALSE(store().AssignPipeObjectId("Custom.A_B"));
-  EXPECT_EQ(host_.companions.size(), 1u);  // the group is made first
-  EXPECT_TRUE(host_.named.empty());
+  EXPECT_EQ(host_.Entities().Companions().size(), 1u);  // the group is made first
+  EXPECT_TRUE(Named().empty());
   EXPECT_TRUE(store().PipeObjectIds.empty());
 
-  qxvant::Module::Host().entries[5] = nullptr;
+  Drop(kEntities);
   EXPECT_FALSE(store().AssignPipeObjectId("Custom.A_B_7"));
   EXPECT_TRUE(store().PipeObjectIds.empty());
 }
@@ -290,28 +294,30 @@ TEST_F(PipeDataStoreTest, RemovePipeDeletesTheEntityAndForgetsThePipe) {
   store().CustomPipes["7"] = Pipe("Custom.A_B_7");
   store().CustomPipes["8"] = Pipe("Custom.A_B_8");
   ASSERT_TRUE(store().AssignPipeObjectId("Custom.A_B_7"));
-  const QxVant::ID id = store().PipeObjectIds.at("7");
+  ASSERT_TRUE(store().AssignPipeObjectId("Custom.A_B_9"));
+  const QxVant::ID kept = store().PipeObjectIds.at("9");
 
   // The key may be the store's own text.
   EXPECT_TRUE(store().RemovePipe(store().PipeObjectIds.begin()->first));
-  ASSERT_EQ(host_.deleted.size(), 1u);
-  EXPECT_EQ(host_.deleted[0], id);
-  EXPECT_TRUE(store().PipeObjectIds.empty());
+  ASSERT_EQ(Named().size(), 1u);
+  EXPECT_EQ(Named()[0]->id, kept);
+  EXPECT_EQ(store().PipeObjectIds.count("7"), 0u);
   EXPECT_EQ(store().CustomPipes.count("7"), 0u);
   EXPECT_EQ(store().CustomPipes.count("8"), 1u);
 }
 
 TEST_F(PipeDataStoreTest, RemovePipeWithoutObjectIdKeepsThePipe) {
+  ASSERT_TRUE(store().AssignPipeObjectId("Custom.A_B_7"));
   store().CustomPipes["8"] = Pipe("Custom.A_B_8");
   EXPECT_TRUE(store().RemovePipe("8"));
   EXPECT_EQ(store().CustomPipes.count("8"), 1u);
-  EXPECT_TRUE(host_.deleted.empty());
+  EXPECT_EQ(Named().size(), 1u);
 }
 
 TEST_F(PipeDataStoreTest, RemovePipeFailsWithoutTheEntityInterface) {
   ASSERT_TRUE(store().AssignPipeObjectId("Custom.A_B_7"));
   store().CustomPipes["7"] = Pipe("Custom.A_B_7");
-  qxvant::Module::Host().entries[5] = nullptr;
+  Drop(kEntities);
   EXPECT_FALSE(store().RemovePipe("7"));
   EXPECT_EQ(store().PipeObjectIds.size(), 1u);
   EXPECT_EQ(store().CustomPipes.size(), 1u);
@@ -321,12 +327,12 @@ TEST_F(PipeDataStoreTest, ClearEmptiesEverythingWithoutTouchingTheHost) {
   ASSERT_TRUE(store().AssignPipeObjectId("Custom.A_B_7"));
   store().CustomPipes["7"] = Pipe("Custom.A_B_7");
   store().PipeCollisions["7_8"] = Collision("7", "8");
-  const std::size_t deleted = host_.deleted.size();
   store().Clear();
   EXPECT_TRUE(store().PipeObjectIds.empty());
   EXPECT_TRUE(store().CustomPipes.empty());
   EXPECT_TRUE(store().PipeCollisions.empty());
-  EXPECT_EQ(host_.deleted.size(), deleted);
+  EXPECT_EQ(Named().size(), 1u);
+  EXPECT_EQ(host_.Entities().Companions().size(), 1u);
 }
 
 }  // namespace

@@ -9,12 +9,11 @@
 #include "pipe/pipe_data_store.h"
 #include "pipe/pipe_listeners.h"
 #include "qxvant/message_ids.h"
-#include "recording_host.h"
+#include "pipe_host_fixture.h"
 
 namespace QxVantAppAsynchCMDManager {
 namespace {
 
-using pipe_test::RecordingHost;
 using Qx3DViewAPI::DataBinExtention;
 using Qx3DViewAPI::EntityInfo;
 
@@ -25,20 +24,13 @@ EntityInfo Named(const std::string& name, uint8_t shade = 0) {
   return entity;
 }
 
-class PipeEntityListenersTest : public ::testing::Test {
+class PipeEntityListenersTest : public pipe_test::PipeHostTest {
  protected:
-  void SetUp() override {
-    qxvant::Module::Reset();
-    qxvant::Module::Host() = host_.Block();
-  }
-  void TearDown() override { qxvant::Module::Reset(); }
-
   DataBinExtention AddRequest(const std::vector<EntityInfo>& pipes) {
     EntityInfo top = Named("top");
     top.children = pipes;
     DataBinExtention payload;
-    payload.blocks.emplace_back();
-    EXPECT_TRUE(host_.EncodeEntity(top, payload.blocks[0], 0, ""));
+    payload.blocks.push_back(EntityBlock(top));
     return payload;
   }
 
@@ -50,20 +42,20 @@ class PipeEntityListenersTest : public ::testing::Test {
     return payload;
   }
 
-  static void ExpectPipeMessage(const pipe_test::PostedMessage& posted, const QxVant::ID& target,
+  static void ExpectPipeMessage(const vanthost::PostedRecord& posted, const QxVant::ID& target,
                                 uint32_t code) {
-    EXPECT_FALSE(posted.message.messageId.IsNull());
-    EXPECT_EQ(posted.message.targetId, target);
-    EXPECT_EQ(posted.message.senderName, "QxVantAppAsynchCMDManager");
-    EXPECT_EQ(posted.message.number, 0);
-    EXPECT_EQ(posted.message.eventCode, code);
-    EXPECT_EQ(posted.message.codes, std::vector<uint32_t>{0x60000001u});
-    EXPECT_NE(posted.message.data, nullptr);
+    EXPECT_FALSE(posted.messageId.IsNull());
+    EXPECT_EQ(posted.targetId, target);
+    EXPECT_EQ(posted.senderName, "QxVantAppAsynchCMDManager");
+    EXPECT_EQ(posted.number, 0);
+    EXPECT_EQ(posted.eventCode, code);
+    EXPECT_EQ(posted.codes, std::vector<uint32_t>{0x60000001u});
+    EXPECT_TRUE(posted.dataText.has_value());
   }
 
+  const std::vector<vanthost::PostedRecord>& Posted() const { return host_.Messages().Posted(); }
   CPipeDataStore& store() { return *GetPipeDataStore(); }
 
-  RecordingHost host_;
   CPipeAddEntityListener add_;
   CPipeDelEntityListener del_;
   DataBinExtention out_;
@@ -91,21 +83,25 @@ TEST_F(PipeEntityListenersTest, AddStoresRenamedPipesAndPostsOneMessageEach) {
   EXPECT_EQ(store().CustomPipes.at("8").name, "Custom.A_\xB4\x5F_8");
   EXPECT_TRUE(store().PipeObjectIds.empty());
 
-  ASSERT_EQ(host_.posted.size(), 2u);
-  ExpectPipeMessage(host_.posted[0], ID_PIPE_ADD_ENTITY, 0xB0000001u);
-  ExpectPipeMessage(host_.posted[1], ID_PIPE_ADD_ENTITY, 0xB0000001u);
-  EXPECT_EQ(host_.posted[0].entity.name, "Custom.A_B_7");
-  EXPECT_EQ(host_.posted[1].entity.name, "Custom.A_\xB4\x5F_8");
-  EXPECT_NE(host_.posted[0].message.messageId, host_.posted[1].message.messageId);
+  ASSERT_EQ(Posted().size(), 2u);
+  ExpectPipeMessage(Posted()[0], ID_PIPE_ADD_ENTITY, 0xB0000001u);
+  ExpectPipeMessage(Posted()[1], ID_PIPE_ADD_ENTITY, 0xB0000001u);
+  EXPECT_EQ(Posted()[0].entity->name, "Custom.A_B_7");
+  EXPECT_EQ(Posted()[1].entity->name, "Custom.A_\xB4\x5F_8");
+  EXPECT_NE(Posted()[0].messageId, Posted()[1].messageId);
+  // The host put each posted pipe into the scene.
+  EXPECT_EQ(host_.Scene().ModelNames(),
+            (std::vector<std::string>{"\xB3\xA1\xBE\xB0.\xB9\xDC\xCF\xDF.Custom.A_B_7",
+                                      "\xB3\xA1\xBE\xB0.\xB9\xDC\xCF\xDF.Custom.A_\xB4\x5F_8"}));
   EXPECT_EQ(out_.blocks.size(), untouched.blocks.size());
   EXPECT_TRUE(out_.caption.empty());
 }
 
 TEST_F(PipeEntityListenersTest, AddOfTwoPipesWithOneKeyPostsBothAndKeepsTheLater) {
   ASSERT_TRUE(add_.OnCustomData(AddRequest({Named("A_B_7", 1), Named("C_D_7", 2)}), out_));
-  ASSERT_EQ(host_.posted.size(), 2u);
-  EXPECT_EQ(host_.posted[0].entity.colour[0], 1);
-  EXPECT_EQ(host_.posted[1].entity.colour[0], 2);
+  ASSERT_EQ(Posted().size(), 2u);
+  EXPECT_EQ(Posted()[0].entity->colour[0], 1);
+  EXPECT_EQ(Posted()[1].entity->colour[0], 2);
   ASSERT_EQ(store().CustomPipes.size(), 1u);
   EXPECT_EQ(store().CustomPipes.at("7").name, "Custom.C_D_7");
 }
@@ -115,14 +111,14 @@ TEST_F(PipeEntityListenersTest, AddWithoutChildrenStillEmptiesTheCollisions) {
   EXPECT_TRUE(add_.OnCustomData(AddRequest({}), out_));
   EXPECT_TRUE(store().PipeCollisions.empty());
   EXPECT_TRUE(store().CustomPipes.empty());
-  EXPECT_TRUE(host_.posted.empty());
+  EXPECT_TRUE(Posted().empty());
 }
 
 TEST_F(PipeEntityListenersTest, AddWithoutMessageSystemStillStores) {
-  qxvant::Module::Host().entries[6] = nullptr;
+  Drop(kMessages);
   EXPECT_TRUE(add_.OnCustomData(AddRequest({Named("A_B_7")}), out_));
   EXPECT_EQ(store().CustomPipes.size(), 1u);
-  EXPECT_TRUE(host_.posted.empty());
+  EXPECT_TRUE(Posted().empty());
 }
 
 TEST_F(PipeEntityListenersTest, AddFailsWithoutABlockASceneOrADecodableEntity) {
@@ -137,56 +133,60 @@ TEST_F(PipeEntityListenersTest, AddFailsWithoutABlockASceneOrADecodableEntity) {
   EXPECT_FALSE(add_.OnCustomData(tiny, out_));
 
   const DataBinExtention good = AddRequest({Named("A_B_7")});
-  qxvant::Module::Host().entries[1] = nullptr;
+  Drop(kScene);
   EXPECT_FALSE(add_.OnCustomData(good, out_));
-  qxvant::Module::Host() = host_.Block();
-  qxvant::Module::Host().entries[7] = nullptr;
+  qxvant::Module::Host() = host_.MakeHostBlock(vanthost::InterfaceSelection());
+  Drop(kModelData);
   EXPECT_FALSE(add_.OnCustomData(good, out_));
 
   // Nothing of a refused request reached the store or the host.
   EXPECT_EQ(store().PipeCollisions.size(), 1u);
   EXPECT_TRUE(store().CustomPipes.empty());
-  EXPECT_TRUE(host_.posted.empty());
+  EXPECT_TRUE(Posted().empty());
 }
 
 class PipeDeleteTest : public PipeEntityListenersTest {
  protected:
   void SetUp() override {
     PipeEntityListenersTest::SetUp();
-    pipe_test::RecordingNode& pipes = host_.PipeNode();
-    pipes.models = {Named("\xB3\xA1\xBE\xB0.\xB9\xDC\xCF\xDF.Custom.A_B_7"),
-                    Named("\xB3\xA1\xBE\xB0.\xB9\xDC\xCF\xDF.Custom.A_B_8"),
-                    Named("\xB3\xA1\xBE\xB0.\xB9\xDC\xCF\xDF.Custom.A_\xB4\x5F_9"),
-                    Named("\xB3\xA1\xBE\xB0.\xB9\xDC\xCF\xDF.NoKey")};
+    for (const char* name : {"Custom.A_B_7", "Custom.A_B_8", "Custom.A_\xB4\x5F_9", "NoKey"}) {
+      scene_.AddModel(Named(name));
+    }
     // A model of another node with a listed key stays.
-    host_.root.AddNode("Other").models = {Named("Other.X_Y_7")};
+    scene_.Root().AddChild("Other")->AddModel(Named("X_Y_7"));
+    Use(&scene_);
   }
+
+  pipe_test::RecordingScene scene_;
 };
 
 TEST_F(PipeDeleteTest, RemovesListedModelsAndPostsOneMessagePerKey) {
   ASSERT_TRUE(del_.OnCustomData(DeleteRequest({"9", "7", "missing"}), out_));
 
-  ASSERT_EQ(host_.removed.size(), 2u);
-  EXPECT_EQ(host_.removed[0].name, "\xB3\xA1\xBE\xB0.\xB9\xDC\xCF\xDF.Custom.A_B_7");
-  EXPECT_EQ(host_.removed[1].name, "\xB3\xA1\xBE\xB0.\xB9\xDC\xCF\xDF.Custom.A_\xB4\x5F_9");
-  for (const auto& removal : host_.removed) {
+  ASSERT_EQ(scene_.removals.size(), 2u);
+  EXPECT_EQ(scene_.removals[0].name, "Custom.A_B_7");
+  EXPECT_EQ(scene_.removals[1].name, "Custom.A_\xB4\x5F_9");
+  for (const auto& removal : scene_.removals) {
     EXPECT_EQ(removal.a, 1);
     EXPECT_EQ(removal.b, 1);
   }
+  EXPECT_EQ(scene_.ModelNames(), (std::vector<std::string>{"\xB3\xA1\xBE\xB0.\xB9\xDC\xCF\xDF.Custom.A_B_8",
+                                                           "\xB3\xA1\xBE\xB0.\xB9\xDC\xCF\xDF.NoKey",
+                                                           "Other.X_Y_7"}));
 
-  ASSERT_EQ(host_.posted.size(), 3u);
+  ASSERT_EQ(Posted().size(), 3u);
   const char* keys[] = {"9", "7", "missing"};
   for (std::size_t i = 0; i < 3; ++i) {
-    ExpectPipeMessage(host_.posted[i], ID_PIPE_DEL_ENTITY, 0xB0000002u);
-    EXPECT_EQ(host_.posted[i].key, keys[i]);
+    ExpectPipeMessage(Posted()[i], ID_PIPE_DEL_ENTITY, 0xB0000002u);
+    EXPECT_EQ(Posted()[i].dataText, keys[i]);
   }
   EXPECT_TRUE(out_.blocks.empty());
 }
 
 TEST_F(PipeDeleteTest, WithoutABlockThereIsNothingToDelete) {
   EXPECT_TRUE(del_.OnCustomData(DataBinExtention(), out_));
-  EXPECT_TRUE(host_.removed.empty());
-  EXPECT_TRUE(host_.posted.empty());
+  EXPECT_TRUE(scene_.removals.empty());
+  EXPECT_TRUE(Posted().empty());
 }
 
 TEST_F(PipeDeleteTest, DamagedBlocksFailAndRemoveNothing) {
@@ -203,40 +203,45 @@ TEST_F(PipeDeleteTest, DamagedBlocksFailAndRemoveNothing) {
     payload.blocks.push_back(block);
     EXPECT_FALSE(del_.OnCustomData(payload, out_)) << block.size();
   }
-  EXPECT_TRUE(host_.removed.empty());
-  EXPECT_TRUE(host_.posted.empty());
+  EXPECT_TRUE(scene_.removals.empty());
+  EXPECT_TRUE(Posted().empty());
 }
 
 TEST_F(PipeDeleteTest, AnEmptyListRemovesNothing) {
   EXPECT_TRUE(del_.OnCustomData(DeleteRequest({}), out_));
-  EXPECT_TRUE(host_.removed.empty());
-  EXPECT_TRUE(host_.posted.empty());
+  EXPECT_TRUE(scene_.removals.empty());
+  EXPECT_TRUE(Posted().empty());
 }
 
 TEST_F(PipeDeleteTest, WithoutSceneOrRootTheMessagesStillGo) {
-  host_.hasRoot = false;
+  scene_.has_root = false;
   EXPECT_TRUE(del_.OnCustomData(DeleteRequest({"7"}), out_));
-  host_.hasRoot = true;
-  qxvant::Module::Host().entries[1] = nullptr;
+  scene_.has_root = true;
+  Drop(kScene);
   EXPECT_TRUE(del_.OnCustomData(DeleteRequest({"8"}), out_));
-  EXPECT_TRUE(host_.removed.empty());
-  ASSERT_EQ(host_.posted.size(), 2u);
-  EXPECT_EQ(host_.posted[1].key, "8");
+  EXPECT_TRUE(scene_.removals.empty());
+  ASSERT_EQ(Posted().size(), 2u);
+  EXPECT_EQ(Posted()[1].dataText, "8");
 }
 
 TEST_F(PipeDeleteTest, WithoutMessageSystemTheModelsStillGo) {
-  qxvant::Module::Host().entries[6] = nullptr;
+  Drop(kMessages);
   EXPECT_TRUE(del_.OnCustomData(DeleteRequest({"8"}), out_));
-  EXPECT_EQ(host_.removed.size(), 1u);
-  EXPECT_TRUE(host_.posted.empty());
+  EXPECT_EQ(scene_.removals.size(), 1u);
+  EXPECT_TRUE(Posted().empty());
 }
 
 TEST_F(PipeDeleteTest, OnlyThePipeNodeIsSearched) {
-  host_.root.nodes.clear();
-  host_.root.AddNode("Other").models = {Named("Other.X_Y_7")};
+  // Only the node named "场景.管线" holds pipes: the same models under
+  // another name stay.
+  pipe_test::RecordingScene renamed;
+  renamed.Root().AddChild("\xB3\xA1\xBE\xB0")->AddModel(Named("Custom.A_B_7"));
+  renamed.Root().AddChild("\xB9\xDC\xCF\xDF")->AddModel(Named("Custom.A_B_7"));
+  Use(&renamed);
   EXPECT_TRUE(del_.OnCustomData(DeleteRequest({"7"}), out_));
-  EXPECT_TRUE(host_.removed.empty());
-  EXPECT_EQ(host_.posted.size(), 1u);
+  EXPECT_TRUE(renamed.removals.empty());
+  EXPECT_TRUE(scene_.removals.empty());
+  EXPECT_EQ(Posted().size(), 1u);
 }
 
 }  // namespace

@@ -1,37 +1,26 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <array>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "datablock/data_block_file.h"
 #include "entry/module.h"
 #include "pipe/pipe_listeners.h"
-#include "platform/window.h"
-#include "recording_host.h"
+#include "pipe_host_fixture.h"
 
 namespace QxVantAppAsynchCMDManager {
 namespace {
 
-using pipe_test::RecordingHost;
 using Qx3DViewAPI::DataBinExtention;
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTolerance = 1e-9;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
-
-// The window the view size is read from; none unless a test says so.
-bool g_has_window = false;
-int32_t g_width = 0;
-int32_t g_height = 0;
-bool WindowSize(int32_t* width, int32_t* height) {
-  if (!g_has_window) return false;
-  *width = g_width;
-  *height = g_height;
-  return true;
-}
 
 DataBinExtention Doubles(const std::vector<double>& values) {
   datablock::CDataBlockFile stream;
@@ -48,24 +37,17 @@ DataBinExtention Doubles(const std::vector<double>& values) {
     EXPECT_NEAR((point).z, (ez), kTolerance);    \
   } while (0)
 
-class PipeViewListenersTest : public ::testing::Test {
+class PipeViewListenersTest : public pipe_test::PipeHostTest {
  protected:
   void SetUp() override {
-    qxvant::Module::Reset();
-    qxvant::Module::Host() = host_.Block();
-    g_has_window = false;
-    platform::SetMainWindowSource(&WindowSize);
-  }
-  void TearDown() override {
-    platform::SetMainWindowSource(nullptr);
-    qxvant::Module::Reset();
+    pipe_test::PipeHostTest::SetUp();
+    // No main window unless a test gives one.
+    host_.SetWindow(std::nullopt);
   }
 
-  void SetWindow(int32_t width, int32_t height) {
-    g_has_window = true;
-    g_width = width;
-    g_height = height;
-  }
+  void SetWindow(int32_t width, int32_t height) { host_.SetWindow(std::array<int32_t, 2>{width, height}); }
+  const Qx3DViewAPI::HostCamera& Camera() const { return host_.View().Camera(); }
+  void PlaceCamera(const Qx3DViewAPI::HostCamera& camera) { host_.View().PlaceCamera(camera); }
 
   // The box (0, 0, 0) - (2, 2, 2) seen from +Z.
   bool Extents(const std::vector<double>& direction = {0, 0, 1}) {
@@ -75,38 +57,39 @@ class PipeViewListenersTest : public ::testing::Test {
   }
 
   void ExpectCameraUntouched() {
-    EXPECT_EQ(host_.cameraSets, 0);
-    EXPECT_POINT(host_.camera.eye, 0, 0, 0);
-    EXPECT_POINT(host_.camera.lookAt, 100, 0, 0);
+    EXPECT_EQ(host_.View().SetCameraCalls(), 0);
+    EXPECT_POINT(Camera().eye, 0, 0, 0);
+    EXPECT_POINT(Camera().lookAt, 100, 0, 0);
   }
 
-  RecordingHost host_;
   CPipeSetCameraListener camera_;
   CPipeSetExtentsListener extents_;
   DataBinExtention out_;
 };
 
 TEST_F(PipeViewListenersTest, CameraMovesPointsByTheOriginOffsetAndKeepsTheRest) {
-  host_.originOffset = {10, 0, 0};
-  host_.camera.fov = 0.7;
-  host_.camera.flag = 1;
-  host_.camera.up = {0, 1, 0};
+  host_.Scene().SetOriginOffset({10, 0, 0});
+  Qx3DViewAPI::HostCamera placed;
+  placed.fov = 0.7;
+  placed.flag = 1;
+  placed.up = {0, 1, 0};
+  PlaceCamera(placed);
   ASSERT_TRUE(camera_.OnCustomData(Doubles({1, 2, 3, 4, 5, 6}), out_));
-  EXPECT_EQ(host_.cameraSets, 1);
-  EXPECT_POINT(host_.camera.eye, 11, 2, 3);
-  EXPECT_POINT(host_.camera.lookAt, 14, 5, 6);
-  EXPECT_EQ(host_.camera.fov, 0.7);
-  EXPECT_EQ(host_.camera.flag, 1);
-  EXPECT_POINT(host_.camera.up, 0, 1, 0);
+  EXPECT_EQ(host_.View().SetCameraCalls(), 1);
+  EXPECT_POINT(Camera().eye, 11, 2, 3);
+  EXPECT_POINT(Camera().lookAt, 14, 5, 6);
+  EXPECT_EQ(Camera().fov, 0.7);
+  EXPECT_EQ(Camera().flag, 1);
+  EXPECT_POINT(Camera().up, 0, 1, 0);
   EXPECT_TRUE(out_.blocks.empty());
   EXPECT_TRUE(camera_.OnNotify(DataBinExtention()));
 }
 
 TEST_F(PipeViewListenersTest, CameraWithoutSceneHasNoOffset) {
-  qxvant::Module::Host().entries[1] = nullptr;
+  Drop(kScene);
   ASSERT_TRUE(camera_.OnCustomData(Doubles({1, 2, 3, 4, 5, 6}), out_));
-  EXPECT_POINT(host_.camera.eye, 1, 2, 3);
-  EXPECT_POINT(host_.camera.lookAt, 4, 5, 6);
+  EXPECT_POINT(Camera().eye, 1, 2, 3);
+  EXPECT_POINT(Camera().lookAt, 4, 5, 6);
 }
 
 TEST_F(PipeViewListenersTest, CameraRefusesBadRequestsAndLeavesTheCameraAlone) {
@@ -120,26 +103,28 @@ TEST_F(PipeViewListenersTest, CameraRefusesBadRequestsAndLeavesTheCameraAlone) {
   // Non-finite numbers, or ones the offset pushes past the largest double.
   EXPECT_FALSE(camera_.OnCustomData(Doubles({kNaN, 2, 3, 4, 5, 6}), out_));
   EXPECT_FALSE(camera_.OnCustomData(Doubles({1, 2, 3, 4, kInf, 6}), out_));
-  host_.originOffset = {std::numeric_limits<double>::max(), 0, 0};
+  host_.Scene().SetOriginOffset({std::numeric_limits<double>::max(), 0, 0});
   EXPECT_FALSE(camera_.OnCustomData(Doubles({std::numeric_limits<double>::max(), 0, 0, 0, 0, 0}), out_));
   ExpectCameraUntouched();
 }
 
 TEST_F(PipeViewListenersTest, CameraNeedsAViewThatAnswers) {
-  host_.cameraReadable = false;
+  pipe_test::SilentView silent;
+  Use(&silent);
   EXPECT_FALSE(camera_.OnCustomData(Doubles({1, 2, 3, 4, 5, 6}), out_));
   EXPECT_FALSE(extents_.OnCustomData(Doubles({0, 0, 0, 2, 2, 2, 0, 0, 1}), out_));
-  qxvant::Module::Host().entries[2] = nullptr;
+  EXPECT_EQ(silent.SetCameraCalls(), 0);
+  Drop(kView);
   EXPECT_FALSE(camera_.OnCustomData(Doubles({1, 2, 3, 4, 5, 6}), out_));
   EXPECT_FALSE(extents_.OnCustomData(Doubles({0, 0, 0, 2, 2, 2, 0, 0, 1}), out_));
-  EXPECT_EQ(host_.cameraSets, 0);
+  EXPECT_EQ(host_.View().SetCameraCalls(), 0);
 }
 
 TEST_F(PipeViewListenersTest, ExtentsWithoutWindowSizeUsesAspectFactorTwo) {
   ASSERT_TRUE(Extents());
-  EXPECT_POINT(host_.camera.lookAt, 1, 1, 1);
-  EXPECT_POINT(host_.camera.eye, 1, 1, 1 + 2.2 * std::sqrt(3.0));
-  EXPECT_EQ(host_.camera.fov, kPi / 2);
+  EXPECT_POINT(Camera().lookAt, 1, 1, 1);
+  EXPECT_POINT(Camera().eye, 1, 1, 1 + 2.2 * std::sqrt(3.0));
+  EXPECT_EQ(Camera().fov, kPi / 2);
   EXPECT_EQ(qxvant::Module::Metrics().width, 0);
   EXPECT_TRUE(extents_.OnNotify(DataBinExtention()));
 }
@@ -149,7 +134,7 @@ TEST_F(PipeViewListenersTest, ExtentsWithAWideWindowUsesTheDiagonalOverTheHeight
   ASSERT_TRUE(Extents());
   EXPECT_EQ(qxvant::Module::Metrics().width, 1000);
   EXPECT_EQ(qxvant::Module::Metrics().height, 500);
-  EXPECT_POINT(host_.camera.eye, 1, 1, 1 + 1.1 * std::sqrt(15.0));
+  EXPECT_POINT(Camera().eye, 1, 1, 1 + 1.1 * std::sqrt(15.0));
 }
 
 TEST_F(PipeViewListenersTest, ExtentsAspectFactorCases) {
@@ -169,27 +154,28 @@ TEST_F(PipeViewListenersTest, ExtentsAspectFactorCases) {
       {false, 0, 0, 2.0},
   };
   for (const Case& c : cases) {
-    host_.camera = Qx3DViewAPI::HostCamera();
-    g_has_window = c.window;
-    g_width = c.width;
-    g_height = c.height;
+    if (c.window) {
+      SetWindow(c.width, c.height);
+    } else {
+      host_.SetWindow(std::nullopt);
+    }
     ASSERT_TRUE(Extents());
-    EXPECT_NEAR(host_.camera.eye.z, 1 + c.factor * 1.1 * std::sqrt(3.0), kTolerance) << c.width;
+    EXPECT_NEAR(Camera().eye.z, 1 + c.factor * 1.1 * std::sqrt(3.0), kTolerance) << c.width;
   }
 }
 
 TEST_F(PipeViewListenersTest, ExtentsOffsetMovesTheBoxButNotTheDirection) {
-  host_.originOffset = {10, 20, 30};
+  host_.Scene().SetOriginOffset({10, 20, 30});
   ASSERT_TRUE(extents_.OnCustomData(Doubles({0, 0, 0, 2, 2, 2, 0, 3, 4}), out_));
-  EXPECT_POINT(host_.camera.lookAt, 11, 21, 31);
+  EXPECT_POINT(Camera().lookAt, 11, 21, 31);
   const double distance = 2.2 * std::sqrt(3.0);
-  EXPECT_POINT(host_.camera.eye, 11, 21 + distance * 0.6, 31 + distance * 0.8);
+  EXPECT_POINT(Camera().eye, 11, 21 + distance * 0.6, 31 + distance * 0.8);
 }
 
 TEST_F(PipeViewListenersTest, ExtentsOfADegenerateBoxPutsTheEyeOnTheCentre) {
   ASSERT_TRUE(extents_.OnCustomData(Doubles({5, 6, 7, 5, 6, 7, 1, 0, 0}), out_));
-  EXPECT_POINT(host_.camera.lookAt, 5, 6, 7);
-  EXPECT_POINT(host_.camera.eye, 5, 6, 7);
+  EXPECT_POINT(Camera().lookAt, 5, 6, 7);
+  EXPECT_POINT(Camera().eye, 5, 6, 7);
 }
 
 TEST_F(PipeViewListenersTest, ExtentsWithoutAUsableDirectionLeavesTheCameraAlone) {
@@ -202,7 +188,7 @@ TEST_F(PipeViewListenersTest, ExtentsWithoutAUsableDirectionLeavesTheCameraAlone
 
 TEST_F(PipeViewListenersTest, ExtentsDirectionLengthDoesNotMatter) {
   ASSERT_TRUE(Extents({0, 0, 250}));
-  EXPECT_POINT(host_.camera.eye, 1, 1, 1 + 2.2 * std::sqrt(3.0));
+  EXPECT_POINT(Camera().eye, 1, 1, 1 + 2.2 * std::sqrt(3.0));
 }
 
 TEST_F(PipeViewListenersTest, ExtentsFieldOfViewCases) {
@@ -219,11 +205,12 @@ TEST_F(PipeViewListenersTest, ExtentsFieldOfViewCases) {
       {kPi, 1.1 * r},       {-kPi / 2, 1.1 * r},  {2 * kPi, 1.1 * r},
   };
   for (const Case& c : cases) {
-    host_.camera = Qx3DViewAPI::HostCamera();
-    host_.camera.fov = c.fov;
+    Qx3DViewAPI::HostCamera placed;
+    placed.fov = c.fov;
+    PlaceCamera(placed);
     ASSERT_TRUE(Extents()) << c.fov;
-    EXPECT_TRUE(std::isfinite(host_.camera.eye.z)) << c.fov;
-    EXPECT_NEAR(host_.camera.eye.z, 1 + c.distance, 1e-6) << c.fov;
+    EXPECT_TRUE(std::isfinite(Camera().eye.z)) << c.fov;
+    EXPECT_NEAR(Camera().eye.z, 1 + c.distance, 1e-6) << c.fov;
   }
 }
 
