@@ -1,0 +1,26 @@
+// The verbs of the vanthost command. Each returns the process exit status:
+// 0 done, 1 an error in the input or the run (one line on stderr), 2 a
+// misuse of the command line.
+#ifndef QXVANT_TOOL_COMMANDS_H_
+#define QXVANT_TOOL_COMMANDS_H_
+
+#include <string>
+#include <vector>
+
+namespace vanthost {
+
+// The block kinds, in the order of the help text.
+const std::vector<std::string>& BlockKinds();
+
+struct BlockOptions {
+  std::string kind;
+  std::string input;   // "" or "-": stdin
+  std::string output;  // "" or "-": stdout
+  bool hex = false;    // bytes as hex text instead of raw bytes
+};
+int EncodeBlock(const BlockOptions& options);
+int DecodeBlock(const BlockOptions& options);
+
+}  // namespace vanthost
+
+#endif  // QXVANT_TOOL_COMMANDS_H_

@@ -1,0 +1,64 @@
+// vanthost: the reference host's command line.
+//
+//   vanthost block encode|decode --as KIND [FILE] [-o OUT]
+#include <iostream>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "tool/commands.h"
+
+namespace {
+
+constexpr int kMisuse = 2;
+
+std::string KindList() {
+  std::string list;
+  for (const std::string& kind : vanthost::BlockKinds()) list += (list.empty() ? "" : ", ") + kind;
+  return list;
+}
+
+void AddBlockVerb(CLI::App& block, const char* name, const char* description,
+                  vanthost::BlockOptions& options, int (*action)(const vanthost::BlockOptions&),
+                  int& status) {
+  CLI::App* verb = block.add_subcommand(name, description);
+  verb->add_option("--as", options.kind, "block kind: " + KindList())
+      ->required()
+      ->check(CLI::IsMember(vanthost::BlockKinds()));
+  verb->add_option("FILE", options.input, "input file (default: stdin)");
+  verb->add_option("-o,--out", options.output, "output file (default: stdout)");
+  verb->add_flag("--hex", options.hex, "block bytes as hex text instead of raw bytes");
+  verb->callback([&options, action, &status]() { status = action(options); });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"vanthost: the reference host of the QxVantAppAsynchCMDManager plug-in"};
+  app.require_subcommand(1);
+  int status = 0;
+
+  CLI::App* block = app.add_subcommand("block", "turn one data block into JSON and back");
+  block->require_subcommand(1);
+  vanthost::BlockOptions encode_options;
+  vanthost::BlockOptions decode_options;
+  AddBlockVerb(*block, "encode", "JSON value -> data block bytes", encode_options, vanthost::EncodeBlock,
+               status);
+  AddBlockVerb(*block, "decode", "data block bytes -> JSON value", decode_options, vanthost::DecodeBlock,
+               status);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::CallForAllHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::ParseError& error) {
+    std::cerr << "vanthost: " << error.what() << " (see --help)\n";
+    return kMisuse;
+  } catch (const std::exception& error) {
+    std::cerr << "vanthost: " << error.what() << "\n";
+    return 1;
+  }
+  return status;
+}

@@ -1,0 +1,84 @@
+#include "tool/output_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <random>
+#include <sstream>
+
+namespace vanthost {
+namespace {
+
+bool IsStdStream(const std::string& path) { return path.empty() || path == "-"; }
+
+std::string TempNameFor(const std::string& path) {
+  std::random_device device;
+  std::ostringstream name;
+  name << path << ".tmp" << std::hex << device() << device();
+  return name.str();
+}
+
+}  // namespace
+
+bool ReadInput(const std::string& path, std::string& content, std::string& error) {
+  if (IsStdStream(path)) {
+    std::ostringstream buffer;
+    buffer << std::cin.rdbuf();
+    if (std::cin.bad()) {
+      error = "cannot read stdin";
+      return false;
+    }
+    content = buffer.str();
+    return true;
+  }
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    error = "cannot open " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  content.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  if (file.bad()) {
+    error = "cannot read " + path;
+    return false;
+  }
+  return true;
+}
+
+bool WriteOutput(const std::string& path, const std::string& content, std::string& error) {
+  if (IsStdStream(path)) {
+    std::cout.write(content.data(), static_cast<std::streamsize>(content.size()));
+    std::cout.flush();
+    if (!std::cout) {
+      error = "cannot write stdout";
+      return false;
+    }
+    return true;
+  }
+  const std::string temp = TempNameFor(path);
+  {
+    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+    if (!file) {
+      error = "cannot create " + temp + ": " + std::strerror(errno);
+      return false;
+    }
+    file.write(content.data(), static_cast<std::streamsize>(content.size()));
+    file.flush();
+    if (!file) {
+      error = "cannot write " + temp;
+      file.close();
+      std::remove(temp.c_str());
+      return false;
+    }
+  }
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    error = "cannot replace " + path + ": " + std::strerror(errno);
+    std::remove(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vanthost

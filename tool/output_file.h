@@ -1,0 +1,25 @@
+// Input and output of the vanthost verbs: whole files or stdin in, whole
+// results out, never half-written.
+//
+// A result goes to an output file through a temporary file in the same folder
+// that is renamed over the target once complete, so a failed run leaves the
+// old file (or none). Results for stdout are built in memory first and written
+// in one go. Not thread-safe (one verb per process).
+#ifndef QXVANT_TOOL_OUTPUT_FILE_H_
+#define QXVANT_TOOL_OUTPUT_FILE_H_
+
+#include <string>
+
+namespace vanthost {
+
+// Reads the whole of `path`, or of stdin when `path` is empty or "-".
+// False with `error` set when it cannot be read.
+bool ReadInput(const std::string& path, std::string& content, std::string& error);
+
+// Writes `content` to `path` (atomically), or to stdout when `path` is empty
+// or "-". False with `error` set on failure; the target is then unchanged.
+bool WriteOutput(const std::string& path, const std::string& content, std::string& error);
+
+}  // namespace vanthost
+
+#endif  // QXVANT_TOOL_OUTPUT_FILE_H_
