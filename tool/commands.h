@@ -21,6 +21,15 @@ struct BlockOptions {
 int EncodeBlock(const BlockOptions& options);
 int DecodeBlock(const BlockOptions& options);
 
+struct RunOptions {
+  std::string scenario;
+  std::string plugin;  // "": the plug-in built beside the command
+  std::string output;  // "": stdout
+  std::string svg_file;
+  std::string svg_dir;
+};
+int RunScenarioCommand(const RunOptions& options);
+
 }  // namespace vanthost
 
 #endif  // QXVANT_TOOL_COMMANDS_H_

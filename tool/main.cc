@@ -1,6 +1,7 @@
 // vanthost: the reference host's command line.
 //
 //   vanthost block encode|decode --as KIND [FILE] [-o OUT]
+//   vanthost run SCENARIO.json [--plugin PATH] [--out REPORT.json] [--svg FILE | --svg-dir DIR]
 #include <iostream>
 #include <string>
 
@@ -46,6 +47,13 @@ int main(int argc, char** argv) {
                status);
   AddBlockVerb(*block, "decode", "data block bytes -> JSON value", decode_options, vanthost::DecodeBlock,
                status);
+
+  vanthost::RunOptions run_options;
+  CLI::App* run = app.add_subcommand("run", "play a scenario on a fresh reference host and print the report");
+  run->add_option("SCENARIO", run_options.scenario, "scenario file (JSON)")->required();
+  run->add_option("--plugin", run_options.plugin, "plug-in library (default: the one built beside vanthost)");
+  run->add_option("--out", run_options.output, "report file (default: stdout)");
+  run->callback([&]() { status = vanthost::RunScenarioCommand(run_options); });
 
   try {
     app.parse(argc, argv);

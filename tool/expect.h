@@ -1,0 +1,34 @@
+// The `expect` step: a check of one value of the report or the host state,
+// found by JSON Pointer in {"steps": [...], "snapshots": {...}, "state": ...}.
+//
+//   equals  the value, compared as JSON (object member order aside)
+//   count   the size of an array or an object
+//   near    a number, or an array (of arrays) of numbers, within tolerance
+//   exists  whether anything is at the pointer
+//
+// Pure functions, thread-compatible.
+#ifndef QXVANT_TOOL_EXPECT_H_
+#define QXVANT_TOOL_EXPECT_H_
+
+#include <string>
+
+#include "tool/json_values.h"
+#include "tool/scenario.h"
+
+namespace vanthost {
+
+struct ExpectOutcome {
+  bool passed = false;
+  std::string expected;  // short JSON texts for messages
+  std::string actual;
+  std::string message;   // "expected ..., got ..." when failed
+};
+
+// A number, or an array whose elements are all such values.
+bool IsNumberTree(const Json& value);
+
+ExpectOutcome EvaluateExpect(const ExpectStep& expect, const OrderedJson& document);
+
+}  // namespace vanthost
+
+#endif  // QXVANT_TOOL_EXPECT_H_

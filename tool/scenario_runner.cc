@@ -1,0 +1,231 @@
+#include "tool/scenario_runner.h"
+
+#include <sys/stat.h>
+
+#include <optional>
+#include <variant>
+
+#include "host/json_records.h"
+#include "qxvant/message_ids.h"
+#include "tool/expect.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#ifndef VANTHOST_DEFAULT_PLUGIN
+#define VANTHOST_DEFAULT_PLUGIN ""
+#endif
+
+namespace vanthost {
+namespace {
+
+namespace ids = QxVantAppAsynchCMDManager;
+
+bool FileExists(const std::string& path) {
+  struct stat info;
+  return !path.empty() && stat(path.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == S_IFREG;
+}
+
+std::string ExecutableDir() {
+#if defined(_WIN32)
+  char buffer[1024];
+  DWORD length = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
+  std::string path(buffer, length);
+  return path.substr(0, path.find_last_of("\\/"));
+#else
+  char buffer[4096];
+  ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (length <= 0) return ".";
+  std::string path(buffer, static_cast<std::size_t>(length));
+  return path.substr(0, path.find_last_of('/'));
+#endif
+}
+
+OrderedJson Ordered(const Json& value) { return OrderedJson(value); }
+
+// The host as it stands, with the settings file of the run's private copy.
+OrderedJson StateOf(const ReferenceHost& host, const PluginLoader& loader) {
+  return Ordered(json::HostStateToJson(host, loader.ReadSettingsFile()));
+}
+
+void SetUpHost(const HostSetup& setup, ReferenceHost& host) {
+  host.SetInterfaces(setup.interfaces);
+  host.Scene().SetOriginOffset(setup.originOffset);
+  host.View().PlaceCamera(setup.camera);
+  host.SetWindow(setup.window);
+  for (const Qx3DViewAPI::EntityInfo& model : setup.models) host.Scene().AddModel(model);
+  for (const auto& entry : setup.document) host.Document().WriteCustomData(entry.second);
+}
+
+class Player {
+ public:
+  Player(ReferenceHost& host, const PluginLoader& loader, RunResult& result, const ViewObserver& observer)
+      : host_(host), loader_(loader), result_(result), observer_(observer) {}
+
+  OrderedJson Play(std::size_t index, const Step& step) {
+    report_ = OrderedJson::object();
+    report_["step"] = index;
+    report_["verb"] = step.verb;
+    index_ = index;
+    std::visit([this](const auto& action) { Do(action); }, step.action);
+    return report_;
+  }
+
+  // The step reports so far, for expectations.
+  void SetSteps(const OrderedJson* steps) { steps_ = steps; }
+
+  OrderedJson& Snapshots() { return snapshots_out_; }
+
+ private:
+  void Do(const EntryStep& step) {
+    int32_t value = 0;
+    report_["result"] = host_.CallEntry(step.code, &value);
+    if (step.code == 4) report_["value"] = value;
+  }
+
+  void Do(const CadStep& step) {
+    Qx3DViewAPI::DataBinExtention exchange = step.exchange;
+    const Delivery delivery = host_.Messages().DeliverCommand(exchange);
+    report_["result"] = delivery.result;
+    if (step.kind == CadStep::Kind::kRaw) {
+      OrderedJson records = OrderedJson::array();
+      for (const auto& record : exchange.children) records.push_back(Ordered(json::RecordToJson(record)));
+      report_["exchange"] = records;
+    }
+    if (exchange.children.size() >= 2) {
+      report_["answer"] = Ordered(json::RecordToJson(exchange.children[1]));
+    } else {
+      report_["answer"] = nullptr;
+    }
+  }
+
+  void Do(const EventStep& step) {
+    Delivery delivery;
+    const std::string name = EventName(step.code);
+    report_["event"] = Ordered(json::CodeToJson(step.code));
+    if (!name.empty()) report_["name"] = name;
+    switch (step.data) {
+      case EventStep::Data::kNone:
+        delivery = host_.Messages().DeliverEvent(step.code, nullptr);
+        break;
+      case EventStep::Data::kHitTest: {
+        Qx3DViewAPI::HitTestRequest request = step.hitTest;
+        delivery = host_.Messages().DeliverEvent(step.code, &request);
+        report_["value"] = Ordered(json::HitTestToJson(request));
+        break;
+      }
+      case EventStep::Data::kKey: {
+        std::string key = step.key;
+        delivery = host_.Messages().DeliverEvent(step.code, &key);
+        break;
+      }
+      case EventStep::Data::kEntity: {
+        Qx3DViewAPI::EntityInfo entity = step.entity;
+        delivery = host_.Messages().DeliverEvent(step.code, &entity);
+        break;
+      }
+    }
+    report_["result"] = delivery.result;
+  }
+
+  void Do(const PickStep& step) {
+    host_.SetMouseSelection(step.name);
+    report_["result"] = host_.Messages().DeliverEvent(ids::kEventPick, nullptr).result;
+  }
+
+  void Do(const ViewStep& step) {
+    Qx3DViewAPI::HostCamera camera = host_.View().Camera();
+    camera.eye = step.eye;
+    camera.lookAt = step.lookAt;
+    if (step.up) camera.up = *step.up;
+    host_.View().PlaceCamera(camera);
+    report_["result"] = host_.Messages().DeliverEvent(ids::kEventViewChanged, nullptr).result;
+  }
+
+  void Do(const WaitStep& step) {
+    host_.AdvanceClock(step.ms);
+    report_["result"] = true;
+    report_["value"] = host_.ClockMs();
+  }
+
+  void Do(const SnapshotStep& step) {
+    snapshots_out_[step.name] = StateOf(host_, loader_);
+    if (observer_) observer_(step.name, host_);
+    report_["result"] = true;
+  }
+
+  void Do(const ExpectStep& step) {
+    OrderedJson document = OrderedJson::object();
+    document["steps"] = *steps_;
+    document["snapshots"] = snapshots_out_;
+    document["state"] = StateOf(host_, loader_);
+    const ExpectOutcome outcome = EvaluateExpect(step, document);
+    report_["result"] = outcome.passed;
+    report_["at"] = step.at;
+    if (outcome.passed) {
+      ++result_.passed;
+    } else {
+      report_["message"] = outcome.message;
+      result_.failed.push_back({index_, step.at, outcome.expected, outcome.actual});
+    }
+  }
+
+  ReferenceHost& host_;
+  const PluginLoader& loader_;
+  RunResult& result_;
+  const ViewObserver& observer_;
+  OrderedJson report_;
+  OrderedJson snapshots_out_ = OrderedJson::object();
+  const OrderedJson* steps_ = nullptr;
+  std::size_t index_ = 0;
+};
+
+}  // namespace
+
+std::string DefaultPluginPath() {
+  const std::string compiled = VANTHOST_DEFAULT_PLUGIN;
+  if (FileExists(compiled)) return compiled;
+  const std::string file = compiled.empty() ? std::string("QxVantAppAsynchCMDManager.so")
+                                            : compiled.substr(compiled.find_last_of("\\/") + 1);
+  const std::string dir = ExecutableDir();
+  for (const std::string& candidate : {dir + "/" + file, dir + "/../" + file}) {
+    if (FileExists(candidate)) return candidate;
+  }
+  return compiled;
+}
+
+bool RunScenario(const Scenario& scenario, const std::string& plugin_path, RunResult& result,
+                 std::string& error, const ViewObserver& observer) {
+  // The host outlives the loaded copy: the plug-in is detached and unloaded
+  // while the host still stands.
+  ReferenceHost host;
+  PluginLoader loader;
+  if (!loader.Load(plugin_path, scenario.host.settings, error)) return false;
+  SetUpHost(scenario.host, host);
+  if (!host.AttachPlugin(loader.Functions())) {
+    error = plugin_path + ": the plug-in cannot be attached to the host (no entry function)";
+    loader.Unload();
+    return false;
+  }
+
+  RunResult run;
+  OrderedJson steps = OrderedJson::array();
+  Player player(host, loader, run, observer);
+  player.SetSteps(&steps);
+  for (std::size_t i = 0; i < scenario.steps.size(); ++i) steps.push_back(player.Play(i, scenario.steps[i]));
+
+  run.report = OrderedJson::object();
+  run.report["steps"] = std::move(steps);
+  run.report["snapshots"] = std::move(player.Snapshots());
+  run.report["state"] = StateOf(host, loader);
+  if (observer) observer("", host);
+  host.DetachPlugin();
+  loader.Unload();
+  result = std::move(run);
+  return true;
+}
+
+}  // namespace vanthost
