@@ -30,6 +30,12 @@ struct RunOptions {
 };
 int RunScenarioCommand(const RunOptions& options);
 
+struct ValidateOptions {
+  std::string directory;  // "": the bundled conformance scenarios
+  std::string plugin;
+};
+int ValidateCommand(const ValidateOptions& options);
+
 }  // namespace vanthost
 
 #endif  // QXVANT_TOOL_COMMANDS_H_

@@ -2,6 +2,7 @@
 //
 //   vanthost block encode|decode --as KIND [FILE] [-o OUT]
 //   vanthost run SCENARIO.json [--plugin PATH] [--out REPORT.json] [--svg FILE | --svg-dir DIR]
+//   vanthost validate [DIR] [--plugin PATH]
 #include <iostream>
 #include <string>
 
@@ -54,6 +55,15 @@ int main(int argc, char** argv) {
   run->add_option("--plugin", run_options.plugin, "plug-in library (default: the one built beside vanthost)");
   run->add_option("--out", run_options.output, "report file (default: stdout)");
   run->callback([&]() { status = vanthost::RunScenarioCommand(run_options); });
+
+  vanthost::ValidateOptions validate_options;
+  CLI::App* validate =
+      app.add_subcommand("validate", "run every *.json scenario of DIR and check their expectations");
+  validate->add_option("DIR", validate_options.directory,
+                       "scenario folder (default: the bundled conformance scenarios)");
+  validate->add_option("--plugin", validate_options.plugin,
+                       "plug-in library (default: the one built beside vanthost)");
+  validate->callback([&]() { status = vanthost::ValidateCommand(validate_options); });
 
   try {
     app.parse(argc, argv);

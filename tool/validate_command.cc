@@ -1,0 +1,167 @@
+// vanthost validate: every scenario of a folder (and its subfolders) against
+// one build of the plug-in, one line per failed expectation, then
+// "N passed, N failed".
+//
+// Each scenario runs in a child process where the system allows it, so that
+// a plug-in that crashes or hangs fails its scenario instead of the suite.
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "tool/commands.h"
+#include "tool/json_values.h"
+#include "tool/output_file.h"
+#include "tool/scenario.h"
+#include "tool/scenario_runner.h"
+
+#if !defined(_WIN32)
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#ifndef VANTHOST_DEFAULT_SCENARIOS
+#define VANTHOST_DEFAULT_SCENARIOS "tests/scenarios"
+#endif
+
+namespace vanthost {
+namespace {
+
+// Far beyond any scenario's run time; a plug-in that hangs fails instead.
+constexpr unsigned kScenarioTimeoutSeconds = 300;
+
+struct Outcome {
+  int passed = 0;
+  std::vector<std::string> failures;  // one line each, without the file name
+};
+
+// Runs one scenario in this process.
+Outcome RunHere(const std::string& file, const std::string& plugin) {
+  Outcome outcome;
+  std::string text;
+  std::string error;
+  Scenario scenario;
+  RunResult result;
+  if (!ReadInput(file, text, error)) {
+    outcome.failures.push_back(error);
+  } else if (!ParseScenario(text, scenario, error)) {
+    outcome.failures.push_back(error);
+  } else if (!RunScenario(scenario, plugin, result, error)) {
+    outcome.failures.push_back(error);
+  } else {
+    outcome.passed = result.passed;
+    for (const FailedExpectation& failed : result.failed) {
+      outcome.failures.push_back("step " + std::to_string(failed.step) + ": " + failed.at + ": expected " +
+                                 failed.expected + ", got " + failed.actual);
+    }
+  }
+  return outcome;
+}
+
+#if !defined(_WIN32)
+// Runs one scenario in a child process; the outcome comes back as JSON
+// through a pipe.
+Outcome RunIsolated(const std::string& file, const std::string& plugin) {
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return RunHere(file, plugin);
+  std::cout.flush();
+  std::cerr.flush();
+  const pid_t child = fork();
+  if (child < 0) {
+    close(pipe_ends[0]);
+    close(pipe_ends[1]);
+    return RunHere(file, plugin);
+  }
+  if (child == 0) {
+    close(pipe_ends[0]);
+    alarm(kScenarioTimeoutSeconds);
+    const Outcome outcome = RunHere(file, plugin);
+    Json message = {{"passed", outcome.passed}, {"failures", outcome.failures}};
+    const std::string text = message.dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::size_t written = 0;
+    while (written < text.size()) {
+      ssize_t n = write(pipe_ends[1], text.data() + written, text.size() - written);
+      if (n <= 0) break;
+      written += static_cast<std::size_t>(n);
+    }
+    close(pipe_ends[1]);
+    _exit(0);
+  }
+  close(pipe_ends[1]);
+  std::string text;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(pipe_ends[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+  close(pipe_ends[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+
+  Outcome outcome;
+  if (WIFSIGNALED(status)) {
+    const int signal_number = WTERMSIG(status);
+    outcome.failures.push_back(signal_number == SIGALRM
+                                   ? "timed out after " + std::to_string(kScenarioTimeoutSeconds) + " s"
+                                   : "the run crashed (signal " + std::to_string(signal_number) + ")");
+    return outcome;
+  }
+  Json message = Json::parse(text, nullptr, false);
+  if (message.is_discarded() || !message.is_object()) {
+    outcome.failures.push_back("the run ended without a result (exit status " +
+                               std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")");
+    return outcome;
+  }
+  outcome.passed = message.value("passed", 0);
+  for (const Json& line : message.value("failures", Json::array())) outcome.failures.push_back(line.get<std::string>());
+  return outcome;
+}
+#endif
+
+}  // namespace
+
+int ValidateCommand(const ValidateOptions& options) {
+  const std::string directory = options.directory.empty() ? VANTHOST_DEFAULT_SCENARIOS : options.directory;
+  std::error_code code;
+  if (!std::filesystem::is_directory(directory, code)) {
+    std::cerr << "vanthost: " << directory << ": not a folder\n";
+    return 1;
+  }
+  std::vector<std::string> files;
+  for (std::filesystem::recursive_directory_iterator it(directory, code), end; !code && it != end;
+       it.increment(code)) {
+    if (it->is_regular_file(code) && it->path().extension() == ".json") files.push_back(it->path().string());
+  }
+  if (code) {
+    std::cerr << "vanthost: " << directory << ": " << code.message() << "\n";
+    return 1;
+  }
+  if (files.empty()) {
+    std::cerr << "vanthost: " << directory << ": no *.json scenarios\n";
+    return 1;
+  }
+  std::sort(files.begin(), files.end());
+  const std::string plugin = options.plugin.empty() ? DefaultPluginPath() : options.plugin;
+  if (!std::filesystem::is_regular_file(plugin, code)) {
+    std::cerr << "vanthost: " << plugin << ": no plug-in library there\n";
+    return 1;
+  }
+
+  int passed = 0;
+  int failed = 0;
+  for (const std::string& file : files) {
+#if defined(_WIN32)
+    const Outcome outcome = RunHere(file, plugin);
+#else
+    const Outcome outcome = RunIsolated(file, plugin);
+#endif
+    passed += outcome.passed;
+    failed += static_cast<int>(outcome.failures.size());
+    for (const std::string& line : outcome.failures) std::cout << file << ": " << line << "\n";
+  }
+  std::cout << passed << " passed, " << failed << " failed\n";
+  return failed == 0 ? 0 : 1;
+}
+
+}  // namespace vanthost
