@@ -8,6 +8,7 @@
 #ifndef QXVANT_DATABLOCK_DATA_BLOCK_EXT_H_
 #define QXVANT_DATABLOCK_DATA_BLOCK_EXT_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -54,6 +55,22 @@ class CDataBlockExt : public CDataBlockFile {
   // Reads a count that must be non-negative and, with `min_size` bytes per
   // element, fit into the bytes left.
   bool ReadCount(int32_t& count, std::size_t min_size);
+
+  // Every element that a read list has counted but not yet read still needs
+  // at least its minimal size from the rest of the block. A nested count is
+  // checked against the bytes left beyond those claims, so that no nesting of
+  // lists makes a decoder allocate much more than the block holds.
+  class ReadScope;
+  void Release(std::size_t bytes) { claimed_ -= bytes < claimed_ ? bytes : claimed_; }
+  bool WriteCount(std::size_t count);
+  template <typename T>
+  bool WriteImages(const std::vector<T>& records);
+  template <typename T>
+  bool ReadImages(std::vector<T>& records);
+  bool ReadRaw(void* destination, std::size_t count);
+
+  std::size_t claimed_ = 0;
+  int open_reads_ = 0;  // record reads in progress (nested through the virtual readers)
 };
 
 }  // namespace datablock

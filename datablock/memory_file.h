@@ -3,7 +3,8 @@
 // Created for writing it owns its buffer and grows it to the next multiple of
 // the grow step. Attached to a caller's buffer with grow step 0 it reads that
 // buffer in place, never frees it, and a write past its end throws
-// MemoryFileError. One thread at a time.
+// MemoryFileError (so does any write into it: the caller's bytes are only
+// read). One thread at a time.
 #ifndef QXVANT_DATABLOCK_MEMORY_FILE_H_
 #define QXVANT_DATABLOCK_MEMORY_FILE_H_
 
@@ -37,6 +38,8 @@ class MemoryFile {
   void Write(const void* source, std::size_t count);
   void SeekToBegin() { position_ = 0; }
   uint64_t GetLength() const { return length_; }
+  // Bytes the buffer holds room for (a multiple of the grow step once grown).
+  std::size_t Capacity() const { return capacity_; }
   std::size_t Position() const { return position_; }
   std::size_t Remaining() const { return position_ < length_ ? length_ - position_ : 0; }
   // Bytes at the position, for reads in place.

@@ -1,0 +1,373 @@
+#include "datablock/data_block_ext.h"
+
+#include <cstring>
+#include <limits>
+#include <new>
+#include <utility>
+
+#include "datablock/coding.h"
+#include "datablock/record_images.h"
+
+namespace datablock {
+
+namespace {
+
+// The fewest bytes one element of each list can take in a block; a count is
+// plausible only if that many elements fit in the bytes left.
+constexpr std::size_t kMinString = 5;                   // flag, length 0
+constexpr std::size_t kMinBlock = 4;                    // byte count 0
+constexpr std::size_t kMinRecord = 16 + 2 * kMinString + 3 * 4;  // 38
+constexpr std::size_t kMinChunk = 4;                    // element count 0
+constexpr std::size_t kMinMesh = 2 * kMinChunk + 4 + 2 * 4;       // 20
+constexpr std::size_t kMinText = 3 * 24 + 2 * kMinString + 2 * 8 + 4 + 8;  // 110
+constexpr std::size_t kMinEntity = kMinString + 1 + 4 + 3 * 4 + kMinRecord + 4;  // 64
+
+constexpr std::size_t kIdSize = 16;
+
+void EncodeId(uint8_t* dst, const QxVant::ID& id) {
+  coding::EncodeFixed32(dst, id.data1);
+  coding::EncodeFixed16(dst + 4, id.data2);
+  coding::EncodeFixed16(dst + 6, id.data3);
+  std::memcpy(dst + 8, id.data4, sizeof id.data4);
+}
+
+QxVant::ID DecodeId(const uint8_t* src) {
+  QxVant::ID id;
+  id.data1 = coding::DecodeFixed32(src);
+  id.data2 = coding::DecodeFixed16(src + 4);
+  id.data3 = coding::DecodeFixed16(src + 6);
+  std::memcpy(id.data4, src + 8, sizeof id.data4);
+  return id;
+}
+
+void EncodeDoubles(uint8_t* dst, const double* values, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) coding::EncodeDouble(dst + 8 * i, values[i]);
+}
+
+void DecodeDoubles(double* values, const uint8_t* src, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) values[i] = coding::DecodeDouble(src + 8 * i);
+}
+
+}  // namespace
+
+// Opens a record read. The outermost read of a stream starts with no claims;
+// reads nested through the virtual readers share their caller's.
+class CDataBlockExt::ReadScope {
+ public:
+  explicit ReadScope(CDataBlockExt& stream) : stream_(stream) {
+    if (stream_.open_reads_++ == 0) stream_.claimed_ = 0;
+  }
+  ~ReadScope() { --stream_.open_reads_; }
+  ReadScope(const ReadScope&) = delete;
+  ReadScope& operator=(const ReadScope&) = delete;
+
+  // Runs a read; running out of memory is a failed read, not a crash.
+  template <typename Fn>
+  bool Run(Fn&& read) {
+    try {
+      return read();
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+
+ private:
+  CDataBlockExt& stream_;
+};
+
+// ------------------------------------------------------------- primitives
+
+bool CDataBlockExt::WriteByte(uint8_t value) {
+  Write(&value, 1);
+  return true;
+}
+
+bool CDataBlockExt::ReadByte(uint8_t& value) { return Read(&value, 1) == 1; }
+
+bool CDataBlockExt::WriteCount(std::size_t count) {
+  if (count > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) return false;
+  return WriteInt(static_cast<int32_t>(count));
+}
+
+bool CDataBlockExt::ReadCount(int32_t& count, std::size_t min_size) {
+  int32_t n = 0;
+  if (!ReadInt(n) || n < 0) return false;
+  const std::size_t left = Remaining() > claimed_ ? Remaining() - claimed_ : 0;
+  const uint64_t needed = static_cast<uint64_t>(n) * min_size;
+  if (needed > left) return false;
+  claimed_ += static_cast<std::size_t>(needed);
+  count = n;
+  return true;
+}
+
+bool CDataBlockExt::ReadRaw(void* destination, std::size_t count) {
+  return Read(destination, count) == count;
+}
+
+template <typename T>
+bool CDataBlockExt::WriteImages(const std::vector<T>& records) {
+  if (!WriteCount(records.size())) return false;
+  if (records.empty()) return true;
+  try {
+    if (coding::kLittleEndianHost) {
+      Write(records.data(), records.size() * sizeof(T));
+    } else {
+      // Convert a slice at a time so the scratch image stays small.
+      constexpr std::size_t kSlice = 1024;
+      std::vector<uint8_t> image(kSlice * sizeof(T));
+      for (std::size_t at = 0; at < records.size(); at += kSlice) {
+        const std::size_t n = records.size() - at < kSlice ? records.size() - at : kSlice;
+        CopyRecordImages<T>(image.data(), records.data() + at, n);
+        Write(image.data(), n * sizeof(T));
+      }
+    }
+  } catch (const MemoryFileError&) {
+    return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+template <typename T>
+bool CDataBlockExt::ReadImages(std::vector<T>& records) {
+  int32_t count = 0;
+  if (!ReadCount(count, sizeof(T))) return false;
+  const auto n = static_cast<std::size_t>(count);
+  Release(n * sizeof(T));  // read at once, right here
+  records.resize(n);
+  // The count was checked against the bytes left, so the images are all
+  // there: one conversion (a memcpy on little-endian hosts) straight from
+  // the block.
+  CopyRecordImages<T>(records.data(), Cursor(), n);
+  Skip(n * sizeof(T));
+  return true;
+}
+
+// -------------------------------------------------------------- text list
+
+bool CDataBlockExt::WriteStringList(std::vector<std::string> texts) {
+  if (!WriteCount(texts.size())) return false;
+  for (const std::string& text : texts) {
+    if (!WriteString(text)) return false;
+  }
+  return true;
+}
+
+bool CDataBlockExt::ReadStringList(std::vector<std::string>& texts) {
+  ReadScope scope(*this);
+  return scope.Run([&] {
+    int32_t count = 0;
+    if (!ReadCount(count, kMinString)) return false;
+    texts.reserve(texts.size() + static_cast<std::size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+      Release(kMinString);
+      std::string text;
+      if (!ReadString(text)) return false;
+      texts.push_back(std::move(text));
+    }
+    return true;
+  });
+}
+
+// ------------------------------------------------------ DataBinExtention
+
+bool CDataBlockExt::WriteDataBinExtention(const DataBinExtention& record) { return WriteRecord(record, 0); }
+
+bool CDataBlockExt::WriteRecord(const DataBinExtention& record, int depth) {
+  if (depth >= kMaxDepth) return false;
+  uint8_t id[kIdSize];
+  EncodeId(id, record.id);
+  if (!WriteBytes(id, sizeof id)) return false;
+  if (!WriteString(record.caption) || !WriteString(record.type)) return false;
+  if (!WriteInt(record.number)) return false;
+  if (!WriteCount(record.blocks.size())) return false;
+  for (const std::vector<uint8_t>& block : record.blocks) {
+    if (block.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) return false;
+    if (!WriteInt(static_cast<int32_t>(block.size()))) return false;
+    if (!WriteBytes(block.data(), static_cast<int>(block.size()))) return false;
+  }
+  if (!WriteCount(record.children.size())) return false;
+  for (const DataBinExtention& child : record.children) {
+    if (!WriteRecord(child, depth + 1)) return false;
+  }
+  return true;
+}
+
+bool CDataBlockExt::ReadDataBinExtention(DataBinExtention& record) {
+  ReadScope scope(*this);
+  return scope.Run([&] { return ReadRecord(record, 0); });
+}
+
+bool CDataBlockExt::ReadRecord(DataBinExtention& record, int depth) {
+  if (depth >= kMaxDepth) return false;
+  uint8_t id[kIdSize];
+  if (!ReadRaw(id, sizeof id)) return false;
+  record.id = DecodeId(id);
+  if (!ReadString(record.caption) || !ReadString(record.type)) return false;
+  if (!ReadInt(record.number)) return false;
+  int32_t blocks = 0;
+  if (!ReadCount(blocks, kMinBlock)) return false;
+  record.blocks.resize(static_cast<std::size_t>(blocks));
+  for (std::vector<uint8_t>& block : record.blocks) {
+    Release(kMinBlock);
+    int32_t size = 0;
+    if (!ReadCount(size, 1)) return false;
+    Release(static_cast<std::size_t>(size));
+    block.resize(static_cast<std::size_t>(size));
+    if (!ReadRaw(block.data(), block.size())) return false;
+  }
+  int32_t children = 0;
+  if (!ReadCount(children, kMinRecord)) return false;
+  record.children.resize(static_cast<std::size_t>(children));
+  for (DataBinExtention& child : record.children) {
+    Release(kMinRecord);
+    if (!ReadRecord(child, depth + 1)) return false;
+  }
+  return true;
+}
+
+// ------------------------------------------------------------- triangles
+
+bool CDataBlockExt::WriteTriangles(const std::vector<TriangleInfo>& triangles) {
+  return WriteImages(triangles);
+}
+
+bool CDataBlockExt::ReadTriangles(std::vector<TriangleInfo>& triangles) {
+  ReadScope scope(*this);
+  return scope.Run([&] { return ReadImages(triangles); });
+}
+
+// ------------------------------------------------------------------ mesh
+
+bool CDataBlockExt::WriteMesh(const MeshInfo& mesh) {
+  if (!WriteCount(mesh.vertexChunks.size())) return false;
+  for (const std::vector<Qx3DViewAPI::VertexInfo>& chunk : mesh.vertexChunks) {
+    if (!WriteImages(chunk)) return false;
+  }
+  if (!WriteCount(mesh.triangleChunks.size())) return false;
+  for (const std::vector<Qx3DViewAPI::TriangleIndices>& chunk : mesh.triangleChunks) {
+    if (!WriteImages(chunk)) return false;
+  }
+  if (!WriteBytes(mesh.colour.data(), static_cast<int>(mesh.colour.size()))) return false;
+  return WriteInt32(mesh.maxVerticesPerChunk) && WriteInt32(mesh.maxTrianglesPerChunk);
+}
+
+bool CDataBlockExt::ReadMesh(MeshInfo& mesh) {
+  ReadScope scope(*this);
+  return scope.Run([&] {
+    int32_t chunks = 0;
+    if (!ReadCount(chunks, kMinChunk)) return false;
+    mesh.vertexChunks.resize(static_cast<std::size_t>(chunks));
+    for (std::vector<Qx3DViewAPI::VertexInfo>& chunk : mesh.vertexChunks) {
+      Release(kMinChunk);
+      if (!ReadImages(chunk)) return false;
+    }
+    if (!ReadCount(chunks, kMinChunk)) return false;
+    mesh.triangleChunks.resize(static_cast<std::size_t>(chunks));
+    for (std::vector<Qx3DViewAPI::TriangleIndices>& chunk : mesh.triangleChunks) {
+      Release(kMinChunk);
+      if (!ReadImages(chunk)) return false;
+    }
+    Qx3DViewAPI::Colour colour;
+    if (!ReadRaw(colour.data(), colour.size())) return false;
+    mesh.colour = colour;
+    return ReadInt32(mesh.maxVerticesPerChunk) && ReadInt32(mesh.maxTrianglesPerChunk);
+  });
+}
+
+// ------------------------------------------------------------------ text
+
+bool CDataBlockExt::WriteText(const TextInfo& text) {
+  uint8_t axes[72];
+  EncodeDoubles(axes, text.position, 3);
+  EncodeDoubles(axes + 24, text.direction, 3);
+  EncodeDoubles(axes + 48, text.normal, 3);
+  if (!WriteBytes(axes, sizeof axes)) return false;
+  if (!WriteString(text.text)) return false;
+  if (!WriteDouble(text.height) || !WriteDouble(text.factor)) return false;
+  if (!WriteString(text.text)) return false;  // the record carries its text twice
+  if (!WriteBytes(text.colour.data(), static_cast<int>(text.colour.size()))) return false;
+  return WriteDouble(text.param2);
+}
+
+bool CDataBlockExt::ReadText(TextInfo& text) {
+  ReadScope scope(*this);
+  return scope.Run([&] {
+    // Each vector is taken only when all of its 24 bytes are there.
+    uint8_t axis[24];
+    for (double* target : {text.position, text.direction, text.normal}) {
+      if (!ReadRaw(axis, sizeof axis)) return false;
+      DecodeDoubles(target, axis, 3);
+    }
+    if (!ReadString(text.text)) return false;
+    if (!ReadDouble(text.height) || !ReadDouble(text.factor)) return false;
+    if (!ReadString(text.text)) return false;  // the second copy is the one that counts
+    Qx3DViewAPI::Colour colour;
+    if (!ReadRaw(colour.data(), colour.size())) return false;
+    text.colour = colour;
+    return ReadDouble(text.param2);
+  });
+}
+
+// ---------------------------------------------------------------- entity
+
+bool CDataBlockExt::WriteEntity(const EntityInfo& entity) { return WriteEntityAt(entity, 0); }
+
+bool CDataBlockExt::WriteEntityAt(const EntityInfo& entity, int depth) {
+  if (depth >= kMaxDepth) return false;
+  if (!WriteString(entity.name) || !WriteByte(entity.flag)) return false;
+  if (!WriteBytes(entity.colour.data(), static_cast<int>(entity.colour.size()))) return false;
+  if (!WriteTriangles(entity.triangles)) return false;
+  if (!WriteCount(entity.meshes.size())) return false;
+  for (const MeshInfo& mesh : entity.meshes) {
+    if (!WriteMesh(mesh)) return false;
+  }
+  if (!WriteCount(entity.texts.size())) return false;
+  for (const TextInfo& text : entity.texts) {
+    if (!WriteText(text)) return false;
+  }
+  if (!WriteDataBinExtention(entity.customData)) return false;
+  if (!WriteCount(entity.children.size())) return false;
+  for (const EntityInfo& child : entity.children) {
+    if (!WriteEntityAt(child, depth + 1)) return false;
+  }
+  return true;
+}
+
+bool CDataBlockExt::ReadEntity(EntityInfo& entity) {
+  ReadScope scope(*this);
+  return scope.Run([&] { return ReadEntityAt(entity, 0); });
+}
+
+bool CDataBlockExt::ReadEntityAt(EntityInfo& entity, int depth) {
+  if (depth >= kMaxDepth) return false;
+  if (!ReadString(entity.name) || !ReadByte(entity.flag)) return false;
+  Qx3DViewAPI::Colour colour;
+  if (!ReadRaw(colour.data(), colour.size())) return false;
+  entity.colour = colour;
+  if (!ReadTriangles(entity.triangles)) return false;
+  int32_t count = 0;
+  if (!ReadCount(count, kMinMesh)) return false;
+  entity.meshes.resize(static_cast<std::size_t>(count));
+  for (MeshInfo& mesh : entity.meshes) {
+    Release(kMinMesh);
+    if (!ReadMesh(mesh)) return false;
+  }
+  if (!ReadCount(count, kMinText)) return false;
+  entity.texts.resize(static_cast<std::size_t>(count));
+  for (TextInfo& text : entity.texts) {
+    Release(kMinText);
+    if (!ReadText(text)) return false;
+  }
+  if (!ReadDataBinExtention(entity.customData)) return false;
+  if (!ReadCount(count, kMinEntity)) return false;
+  entity.children.resize(static_cast<std::size_t>(count));
+  for (EntityInfo& child : entity.children) {
+    Release(kMinEntity);
+    if (!ReadEntityAt(child, depth + 1)) return false;
+  }
+  return true;
+}
+
+}  // namespace datablock

@@ -1,0 +1,516 @@
+#include "datablock/data_block_ext.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/datablock/block_bytes.h"
+
+namespace datablock {
+namespace {
+
+using datablock_test::B;
+using datablock_test::Bytes;
+using datablock_test::Cat;
+using datablock_test::Int;
+using datablock_test::Str;
+using datablock_test::Zeros;
+using Qx3DViewAPI::TriangleIndices;
+using Qx3DViewAPI::VertexInfo;
+
+const Bytes kEmptyString = B({0, 1, 0, 0, 0, 0});
+
+template <typename Fn>
+Bytes Encode(Fn&& write) {
+  CDataBlockExt out;
+  EXPECT_TRUE(write(out));
+  return out.TakeBytes();
+}
+
+// ---------------------------------------------------------------- samples
+
+VertexInfo Vertex(double seed) {
+  VertexInfo v;
+  v.position[0] = seed;
+  v.position[1] = seed + 0.5;
+  v.position[2] = -seed;
+  v.normal[0] = 0.25;
+  v.u = seed * 2;
+  v.v = seed * 3;
+  return v;
+}
+
+TriangleInfo Triangle(double seed) {
+  TriangleInfo t;
+  for (int i = 0; i < 3; ++i) t.vertices[i] = Vertex(seed + i);
+  t.reserved[0] = static_cast<int32_t>(seed);
+  t.reserved[1] = -7;
+  return t;
+}
+
+MeshInfo Mesh() {
+  MeshInfo mesh;
+  mesh.maxVerticesPerChunk = 3;
+  mesh.maxTrianglesPerChunk = 2;
+  for (int i = 0; i < 7; ++i) EXPECT_TRUE(mesh.AddVertex(Vertex(i)));
+  for (int i = 0; i < 5; ++i) {
+    TriangleIndices t;
+    t.index[0] = i;
+    t.index[1] = i + 1;
+    t.index[2] = -i;
+    EXPECT_TRUE(mesh.AddTriangle(t));
+  }
+  mesh.colour = {1, 2, 3, 4};
+  return mesh;
+}
+
+TextInfo Text(const std::string& s) {
+  TextInfo text;
+  text.position[0] = 1;
+  text.direction[1] = 2;
+  text.normal[2] = 3;
+  text.text = s;
+  text.height = 2.5;
+  text.factor = 0.75;
+  text.colour = {9, 8, 7, 6};
+  text.param2 = 1.25;
+  return text;
+}
+
+DataBinExtention Record(int depth) {
+  DataBinExtention r;
+  r.id = QxVant::ID(0x01020304, 0x0506, 0x0708, 9, 10, 11, 12, 13, 14, 15, 16);
+  r.caption = "\xB9\xDC\xCF\xDF" "caption";  // 管线caption
+  r.type = "CustomPipeInfo";
+  r.number = -3 - depth;
+  r.blocks = {B({1, 2, 3}), B({}), B({0xFF})};
+  if (depth > 0) r.children = {Record(depth - 1), DataBinExtention()};
+  return r;
+}
+
+EntityInfo Entity(int depth) {
+  EntityInfo e;
+  e.name = "A_\xB4\x5F_" + std::to_string(depth);
+  e.flag = 3;
+  e.colour = {10, 20, 30, 40};
+  e.triangles = {Triangle(1), Triangle(2)};
+  e.meshes = {Mesh(), MeshInfo()};
+  e.texts = {Text("DN100"), Text("")};
+  e.customData = Record(1);
+  if (depth > 0) e.children = {Entity(depth - 1), EntityInfo()};
+  return e;
+}
+
+// ------------------------------------------------------------- comparison
+
+void ExpectSame(const VertexInfo& a, const VertexInfo& b) { EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0); }
+
+void ExpectSame(const TriangleInfo& a, const TriangleInfo& b) { EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0); }
+
+void ExpectSame(const MeshInfo& a, const MeshInfo& b) {
+  ASSERT_EQ(a.vertexChunks.size(), b.vertexChunks.size());
+  for (std::size_t c = 0; c < a.vertexChunks.size(); ++c) {
+    ASSERT_EQ(a.vertexChunks[c].size(), b.vertexChunks[c].size());
+    for (std::size_t i = 0; i < a.vertexChunks[c].size(); ++i) ExpectSame(a.vertexChunks[c][i], b.vertexChunks[c][i]);
+  }
+  ASSERT_EQ(a.triangleChunks.size(), b.triangleChunks.size());
+  for (std::size_t c = 0; c < a.triangleChunks.size(); ++c) {
+    ASSERT_EQ(a.triangleChunks[c].size(), b.triangleChunks[c].size());
+    EXPECT_EQ(std::memcmp(a.triangleChunks[c].data(), b.triangleChunks[c].data(), a.triangleChunks[c].size() * 12), 0);
+  }
+  EXPECT_EQ(a.colour, b.colour);
+  EXPECT_EQ(a.maxVerticesPerChunk, b.maxVerticesPerChunk);
+  EXPECT_EQ(a.maxTrianglesPerChunk, b.maxTrianglesPerChunk);
+}
+
+void ExpectSame(const TextInfo& a, const TextInfo& b) {
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(a.position[i], b.position[i]);
+    EXPECT_EQ(a.direction[i], b.direction[i]);
+    EXPECT_EQ(a.normal[i], b.normal[i]);
+  }
+  EXPECT_EQ(a.text, b.text);
+  EXPECT_EQ(a.height, b.height);
+  EXPECT_EQ(a.factor, b.factor);
+  EXPECT_EQ(a.colour, b.colour);
+  EXPECT_EQ(a.param2, b.param2);
+  EXPECT_EQ(a.param1, b.param1);
+  EXPECT_EQ(a.param3, b.param3);
+  EXPECT_EQ(a.param4, b.param4);
+}
+
+void ExpectSame(const DataBinExtention& a, const DataBinExtention& b) {
+  EXPECT_TRUE(a.id == b.id);
+  EXPECT_EQ(a.caption, b.caption);
+  EXPECT_EQ(a.type, b.type);
+  EXPECT_EQ(a.number, b.number);
+  EXPECT_EQ(a.blocks, b.blocks);
+  ASSERT_EQ(a.children.size(), b.children.size());
+  for (std::size_t i = 0; i < a.children.size(); ++i) ExpectSame(a.children[i], b.children[i]);
+}
+
+void ExpectSame(const EntityInfo& a, const EntityInfo& b) {
+  EXPECT_EQ(a.name, b.name);
+  EXPECT_EQ(a.flag, b.flag);
+  EXPECT_EQ(a.colour, b.colour);
+  ASSERT_EQ(a.triangles.size(), b.triangles.size());
+  for (std::size_t i = 0; i < a.triangles.size(); ++i) ExpectSame(a.triangles[i], b.triangles[i]);
+  ASSERT_EQ(a.meshes.size(), b.meshes.size());
+  for (std::size_t i = 0; i < a.meshes.size(); ++i) ExpectSame(a.meshes[i], b.meshes[i]);
+  ASSERT_EQ(a.texts.size(), b.texts.size());
+  for (std::size_t i = 0; i < a.texts.size(); ++i) ExpectSame(a.texts[i], b.texts[i]);
+  ExpectSame(a.customData, b.customData);
+  ASSERT_EQ(a.children.size(), b.children.size());
+  for (std::size_t i = 0; i < a.children.size(); ++i) ExpectSame(a.children[i], b.children[i]);
+}
+
+// ------------------------------------------------------------- round trips
+
+TEST(RoundTripTest, StringList) {
+  const std::vector<std::string> texts = {"a", "", "\xB9\xDC\xCF\xDF_1", std::string(3000, 'x')};
+  const Bytes block = Encode([&](CDataBlockExt& s) { return s.WriteStringList(texts); });
+  CDataBlockExt in;
+  in.AttachBlock(block);
+  std::vector<std::string> back;
+  ASSERT_TRUE(in.ReadStringList(back));
+  EXPECT_EQ(back, texts);
+  EXPECT_EQ(in.Remaining(), 0u);
+}
+
+TEST(RoundTripTest, DataBinExtentionTree) {
+  const DataBinExtention record = Record(3);
+  const Bytes block = Encode([&](CDataBlockExt& s) { return s.WriteDataBinExtention(record); });
+  CDataBlockExt in;
+  in.AttachBlock(block);
+  DataBinExtention back;
+  ASSERT_TRUE(in.ReadDataBinExtention(back));
+  ExpectSame(back, record);
+  EXPECT_EQ(in.Remaining(), 0u);
+}
+
+TEST(RoundTripTest, Triangles) {
+  const std::vector<TriangleInfo> triangles = {Triangle(0), Triangle(5), Triangle(-2)};
+  const Bytes block = Encode([&](CDataBlockExt& s) { return s.WriteTriangles(triangles); });
+  EXPECT_EQ(block.size(), 4u + 3 * 200);
+  CDataBlockExt in;
+  in.AttachBlock(block);
+  std::vector<TriangleInfo> back(7);  // resized to the count read
+  ASSERT_TRUE(in.ReadTriangles(back));
+  ASSERT_EQ(back.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) ExpectSame(back[i], triangles[i]);
+}
+
+TEST(RoundTripTest, MeshWithSeveralChunks) {
+  const MeshInfo mesh = Mesh();
+  ASSERT_EQ(mesh.vertexChunks.size(), 3u);
+  ASSERT_EQ(mesh.triangleChunks.size(), 3u);
+  const Bytes block = Encode([&](CDataBlockExt& s) { return s.WriteMesh(mesh); });
+  CDataBlockExt in;
+  in.AttachBlock(block);
+  MeshInfo back;
+  ASSERT_TRUE(in.ReadMesh(back));
+  ExpectSame(back, mesh);
+  EXPECT_EQ(in.Remaining(), 0u);
+}
+
+TEST(RoundTripTest, Text) {
+  const TextInfo text = Text("\xD6\xD8\xC1\xA6\xB9\xDC DN300");  // 重力管 DN300
+  const Bytes block = Encode([&](CDataBlockExt& s) { return s.WriteText(text); });
+  CDataBlockExt in;
+  in.AttachBlock(block);
+  TextInfo back;
+  ASSERT_TRUE(in.ReadText(back));
+  ExpectSame(back, text);
+}
+
+TEST(RoundTripTest, EntityTree) {
+  const EntityInfo entity = Entity(3);
+  const Bytes block = Encode([&](CDataBlockExt& s) { return s.WriteEntity(entity); });
+  CDataBlockExt in;
+  in.AttachBlock(block);
+  EntityInfo back;
+  ASSERT_TRUE(in.ReadEntity(back));
+  ExpectSame(back, entity);
+  EXPECT_EQ(in.Remaining(), 0u);
+  // Re-encoding what was read gives the same bytes.
+  EXPECT_EQ(Encode([&](CDataBlockExt& s) { return s.WriteEntity(back); }), block);
+}
+
+TEST(RoundTripTest, SeveralRecordsInOneBlock) {
+  const Bytes block = Encode([&](CDataBlockExt& s) {
+    return s.WriteEntity(Entity(0)) && s.WriteEntity(Entity(1)) && s.WriteByte(0xAB);
+  });
+  CDataBlockExt in;
+  in.AttachBlock(block);
+  EntityInfo first, second;
+  uint8_t tail = 0;
+  ASSERT_TRUE(in.ReadEntity(first));
+  ASSERT_TRUE(in.ReadEntity(second));
+  ASSERT_TRUE(in.ReadByte(tail));
+  ExpectSame(first, Entity(0));
+  ExpectSame(second, Entity(1));
+  EXPECT_EQ(tail, 0xAB);
+}
+
+// -------------------------------------------------------- byte-exact forms
+
+TEST(RecordBytesTest, EmptyDataBinExtentionIs40Bytes) {
+  const Bytes block = Encode([](CDataBlockExt& s) { return s.WriteDataBinExtention(DataBinExtention()); });
+  EXPECT_EQ(block, Cat({Zeros(16), kEmptyString, kEmptyString, Int(0), Int(0), Int(0)}));
+  EXPECT_EQ(block.size(), 40u);
+}
+
+TEST(RecordBytesTest, OneEmptyBlockIsASingleZeroCount) {
+  DataBinExtention record;
+  record.blocks.emplace_back();
+  const Bytes block = Encode([&](CDataBlockExt& s) { return s.WriteDataBinExtention(record); });
+  EXPECT_EQ(block, Cat({Zeros(16), kEmptyString, kEmptyString, Int(0), Int(1), Int(0), Int(0)}));
+}
+
+TEST(RecordBytesTest, DataBinExtentionFieldOrder) {
+  DataBinExtention record;
+  record.id = QxVant::ID(0x04030201, 0x0605, 0x0807, 9, 10, 11, 12, 13, 14, 15, 16);
+  record.caption = "ab";
+  record.type = "t";
+  record.number = 258;
+  record.blocks = {B({0xEE, 0xDD})};
+  record.children.emplace_back();
+  const Bytes block = Encode([&](CDataBlockExt& s) { return s.WriteDataBinExtention(record); });
+  const Bytes empty_record = Cat({Zeros(16), kEmptyString, kEmptyString, Int(0), Int(0), Int(0)});
+  EXPECT_EQ(block, Cat({B({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}), Str("ba"), Str("t"), Int(258),
+                        Int(1), Int(2), B({0xEE, 0xDD}), Int(1), empty_record}));
+}
+
+TEST(RecordBytesTest, MeshLayout) {
+  MeshInfo mesh;
+  mesh.AddVertex(VertexInfo());
+  TriangleIndices t;
+  t.index[1] = 0x01020304;
+  mesh.AddTriangle(t);
+  mesh.colour = {1, 2, 3, 4};
+  const Bytes block = Encode([&](CDataBlockExt& s) { return s.WriteMesh(mesh); });
+  const Bytes vertex = Cat({Zeros(40), B({0, 0, 0, 0, 0, 0, 0xF0, 0x3F}), Zeros(16)});
+  EXPECT_EQ(block, Cat({Int(1), Int(1), vertex, Int(1), Int(1), Int(0), B({4, 3, 2, 1}), Int(0), B({1, 2, 3, 4}),
+                        Int(131072), Int(262144)}));
+}
+
+TEST(RecordBytesTest, TextCarriesItsTextTwiceAndNotItsParams) {
+  TextInfo text;
+  text.text = "ab";
+  text.param1 = 7;
+  text.param3 = 9;
+  text.param4 = 3;
+  const Bytes block = Encode([&](CDataBlockExt& s) { return s.WriteText(text); });
+  const Bytes one = B({0, 0, 0, 0, 0, 0, 0xF0, 0x3F});
+  const Bytes axes = Cat({Zeros(24), one, Zeros(16), Zeros(16), one});
+  EXPECT_EQ(block, Cat({axes, Str("ba"), B({0, 0, 0, 0, 0, 0, 0x28, 0x40}), one, Str("ba"), Zeros(4), Zeros(8)}));
+
+  CDataBlockExt in;
+  in.AttachBlock(block);
+  TextInfo back;
+  ASSERT_TRUE(in.ReadText(back));
+  EXPECT_EQ(back.text, "ab");
+  EXPECT_EQ(back.height, 12.0);
+  EXPECT_EQ(back.param1, 0);
+  EXPECT_EQ(back.param3, 4);
+  EXPECT_EQ(back.param4, 0);
+}
+
+TEST(RecordBytesTest, SecondTextCopyIsTheOneThatCounts) {
+  const Bytes block = Cat({Zeros(72), Str("tsrif"), Zeros(16), Str("dnoces"), Zeros(12)});
+  CDataBlockExt in;
+  in.AttachBlock(block);
+  TextInfo text;
+  ASSERT_TRUE(in.ReadText(text));
+  EXPECT_EQ(text.text, "second");
+}
+
+TEST(RecordBytesTest, EntityFieldOrder) {
+  EntityInfo entity;
+  entity.name = "p";
+  entity.flag = 2;
+  entity.colour = {5, 6, 7, 8};
+  const Bytes block = Encode([&](CDataBlockExt& s) { return s.WriteEntity(entity); });
+  const Bytes empty_record = Cat({Zeros(16), kEmptyString, kEmptyString, Int(0), Int(0), Int(0)});
+  EXPECT_EQ(block, Cat({Str("p"), B({2}), B({5, 6, 7, 8}), Int(0), Int(0), Int(0), empty_record, Int(0)}));
+}
+
+// ------------------------------------------------------------ list reading
+
+TEST(StringListTest, ReadAppends) {
+  CDataBlockExt in;
+  const Bytes none = Int(0);
+  in.AttachBlock(none);
+  std::vector<std::string> texts = {"kept"};
+  ASSERT_TRUE(in.ReadStringList(texts));
+  EXPECT_EQ(texts, std::vector<std::string>({"kept"}));
+
+  const Bytes two = Cat({Int(2), Str("x"), Str("zy")});
+  CDataBlockExt in2;
+  in2.AttachBlock(two);
+  ASSERT_TRUE(in2.ReadStringList(texts));
+  EXPECT_EQ(texts, std::vector<std::string>({"kept", "x", "yz"}));
+}
+
+TEST(StringListTest, ShortListKeepsWhatWasRead) {
+  const Bytes block = Cat({Int(3), Str("a"), Str("b"), B({0, 9, 0})});
+  CDataBlockExt in;
+  in.AttachBlock(block);
+  std::vector<std::string> texts;
+  EXPECT_FALSE(in.ReadStringList(texts));
+  EXPECT_EQ(texts, std::vector<std::string>({"a", "b"}));
+}
+
+// ----------------------------------------------------------- partial reads
+
+TEST(PartialReadTest, TruncatedChildEntityKeepsParentFields) {
+  EntityInfo parent = Entity(0);
+  parent.children = {Entity(0)};
+  const Bytes full = Encode([&](CDataBlockExt& s) { return s.WriteEntity(parent); });
+  const Bytes child_only = Encode([&](CDataBlockExt& s) { return s.WriteEntity(Entity(0)); });
+  // Cut inside the child, in its triangles.
+  const Bytes cut(full.begin(), full.end() - static_cast<std::ptrdiff_t>(child_only.size()) + 100);
+  CDataBlockExt in;
+  in.AttachBlock(cut);
+  EntityInfo back;
+  EXPECT_FALSE(in.ReadEntity(back));
+  EXPECT_EQ(back.name, parent.name);
+  EXPECT_EQ(back.flag, parent.flag);
+  EXPECT_EQ(back.colour, parent.colour);
+  ASSERT_EQ(back.triangles.size(), 2u);
+  ExpectSame(back.triangles[1], parent.triangles[1]);
+  ASSERT_EQ(back.meshes.size(), 2u);
+  ExpectSame(back.meshes[0], parent.meshes[0]);
+  ASSERT_EQ(back.texts.size(), 2u);
+  ExpectSame(back.customData, parent.customData);
+  ASSERT_EQ(back.children.size(), 1u);  // resized, then partly read
+  EXPECT_EQ(back.children[0].name, parent.children[0].name);
+  EXPECT_TRUE(back.children[0].triangles.empty());
+}
+
+TEST(PartialReadTest, EveryTruncationOfAnEntityFailsCleanly) {
+  const Bytes full = Encode([](CDataBlockExt& s) { return s.WriteEntity(Entity(1)); });
+  for (std::size_t n = 0; n < full.size(); n += 7) {
+    const Bytes cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
+    CDataBlockExt in;
+    in.AttachBlock(cut);
+    EntityInfo back;
+    EXPECT_FALSE(in.ReadEntity(back)) << "cut at " << n;
+  }
+}
+
+TEST(PartialReadTest, ListElementsNotReadKeepConstructionValues) {
+  MeshInfo mesh;
+  // A mesh with two vertex chunks where the second is missing.
+  const Bytes mesh_block = Cat({Int(2), Int(1), Cat({Zeros(64)}), Int(1)});
+  CDataBlockExt mesh_in;
+  mesh_in.AttachBlock(mesh_block);
+  EXPECT_FALSE(mesh_in.ReadMesh(mesh));
+  ASSERT_EQ(mesh.vertexChunks.size(), 2u);
+  EXPECT_EQ(mesh.vertexChunks[0].size(), 1u);
+  EXPECT_EQ(mesh.vertexChunks[0][0].normal[2], 0.0);  // read from the block
+  EXPECT_TRUE(mesh.vertexChunks[1].empty());
+  EXPECT_EQ(mesh.maxVerticesPerChunk, 131072);
+}
+
+// --------------------------------------------------------------- chunking
+
+TEST(MeshChunkTest, AddVertexStartsNewChunkAtLimit) {
+  MeshInfo mesh;
+  EXPECT_EQ(mesh.maxVerticesPerChunk, 131072);
+  EXPECT_EQ(mesh.maxTrianglesPerChunk, 262144);
+  EXPECT_GE(mesh.vertexChunks.capacity(), 3u);
+  EXPECT_GE(mesh.triangleChunks.capacity(), 3u);
+  for (int i = 0; i < 131072; ++i) ASSERT_TRUE(mesh.AddVertex(VertexInfo()));
+  ASSERT_EQ(mesh.vertexChunks.size(), 1u);
+  EXPECT_EQ(mesh.vertexChunks[0].size(), 131072u);
+  ASSERT_TRUE(mesh.AddVertex(Vertex(1)));
+  ASSERT_EQ(mesh.vertexChunks.size(), 2u);
+  EXPECT_EQ(mesh.vertexChunks[1].size(), 1u);
+  ExpectSame(mesh.vertexChunks[1][0], Vertex(1));
+
+  for (int i = 0; i < 262145; ++i) ASSERT_TRUE(mesh.AddTriangle(TriangleIndices()));
+  ASSERT_EQ(mesh.triangleChunks.size(), 2u);
+  EXPECT_EQ(mesh.triangleChunks[0].size(), 262144u);
+  EXPECT_EQ(mesh.triangleChunks[1].size(), 1u);
+}
+
+TEST(MeshChunkTest, LargeMeshRoundTrips) {
+  MeshInfo mesh;
+  for (int i = 0; i < 131072 + 10; ++i) mesh.AddVertex(Vertex(i));
+  for (int i = 0; i < 1000; ++i) mesh.AddTriangle(TriangleIndices());
+  const Bytes block = Encode([&](CDataBlockExt& s) { return s.WriteMesh(mesh); });
+  EXPECT_EQ(block.size(), 4u + 2 * 4 + (131072u + 10) * 64 + 4 + 4 + 1000 * 12 + 12);
+  CDataBlockExt in;
+  in.AttachBlock(block);
+  MeshInfo back;
+  ASSERT_TRUE(in.ReadMesh(back));
+  ExpectSame(back, mesh);
+}
+
+// ------------------------------------------------------------------ depth
+
+DataBinExtention Chain(int levels) {
+  DataBinExtention root;
+  DataBinExtention* at = &root;
+  for (int i = 1; i < levels; ++i) {
+    at->children.emplace_back();
+    at = &at->children.back();
+  }
+  return root;
+}
+
+EntityInfo EntityChain(int levels) {
+  EntityInfo root;
+  EntityInfo* at = &root;
+  for (int i = 1; i < levels; ++i) {
+    at->children.emplace_back();
+    at = &at->children.back();
+  }
+  return root;
+}
+
+// The encoded chain of `levels` empty records, each the only child of the last.
+Bytes ChainBytes(int levels) {
+  Bytes out;
+  for (int i = 0; i < levels; ++i) {
+    const Bytes head = Cat({Zeros(16), kEmptyString, kEmptyString, Int(0), Int(0), Int(i + 1 < levels ? 1 : 0)});
+    out.insert(out.end(), head.begin(), head.end());
+  }
+  return out;
+}
+
+TEST(DepthTest, TreesUpToTheLimitRoundTrip) {
+  const DataBinExtention record = Chain(CDataBlockExt::kMaxDepth);
+  const Bytes block = Encode([&](CDataBlockExt& s) { return s.WriteDataBinExtention(record); });
+  EXPECT_EQ(block, ChainBytes(CDataBlockExt::kMaxDepth));
+  CDataBlockExt in;
+  in.AttachBlock(block);
+  DataBinExtention back;
+  EXPECT_TRUE(in.ReadDataBinExtention(back));
+
+  const EntityInfo entity = EntityChain(CDataBlockExt::kMaxDepth);
+  const Bytes entity_block = Encode([&](CDataBlockExt& s) { return s.WriteEntity(entity); });
+  CDataBlockExt entity_in;
+  entity_in.AttachBlock(entity_block);
+  EntityInfo entity_back;
+  EXPECT_TRUE(entity_in.ReadEntity(entity_back));
+}
+
+TEST(DepthTest, DeeperTreesFailToWriteAndToRead) {
+  CDataBlockExt out;
+  EXPECT_FALSE(out.WriteDataBinExtention(Chain(CDataBlockExt::kMaxDepth + 1)));
+  CDataBlockExt entity_out;
+  EXPECT_FALSE(entity_out.WriteEntity(EntityChain(CDataBlockExt::kMaxDepth + 1)));
+
+  const Bytes block = ChainBytes(100000);  // far deeper than any stack allows
+  CDataBlockExt in;
+  in.AttachBlock(block);
+  DataBinExtention back;
+  EXPECT_FALSE(in.ReadDataBinExtention(back));
+}
+
+}  // namespace
+}  // namespace datablock
