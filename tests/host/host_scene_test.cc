@@ -1,0 +1,161 @@
+#include "host/host_scene.h"
+
+#include <gtest/gtest.h>
+
+#include "common/system_texts.h"
+#include "host/host_model_data.h"
+
+namespace vanthost {
+namespace {
+
+using Qx3DViewAPI::EntityInfo;
+
+EntityInfo Model(const std::string& name, uint8_t flag = 0) {
+  EntityInfo e;
+  e.name = name;
+  e.flag = flag;
+  return e;
+}
+
+const std::string kNode = texts::kScenePipeNode;
+
+TEST(HostSceneTest, RootHoldsThePipeNode) {
+  HostScene scene;
+  std::vector<QxVant::APP::IHostModelNode*> children;
+  scene.GetRootNode()->GetChildNodes(children);
+  ASSERT_EQ(children.size(), 1u);
+  EXPECT_EQ(children[0]->GetName(), kNode);
+  scene.AddModel(Model("Custom.A_B_7"));
+  scene.AddModel(Model("Other"));
+  std::vector<EntityInfo> models;
+  children[0]->GetEntities(models);
+  ASSERT_EQ(models.size(), 2u);
+  EXPECT_EQ(models[0].name, "Custom.A_B_7");
+  EXPECT_EQ(models[1].name, "Other");
+  EXPECT_EQ(scene.ModelNames(), (std::vector<std::string>{kNode + ".Custom.A_B_7", kNode + ".Other"}));
+}
+
+TEST(HostSceneTest, AddingTheSameNameReplacesInPlace) {
+  HostScene scene;
+  scene.AddModel(Model("A", 1));
+  scene.AddModel(Model("B"));
+  scene.AddModel(Model("A", 2));
+  ASSERT_EQ(scene.PipeNode().Models().size(), 2u);
+  EXPECT_EQ(scene.PipeNode().Models()[0].flag, 2);
+}
+
+TEST(HostSceneTest, FindEntityInfoMatchesTheLastPieceDepthFirst) {
+  HostScene scene;
+  ModelNode* deeper = scene.PipeNode().AddChild("Deeper");
+  deeper->AddModel(Model("X.A_B_7", 3));
+  scene.AddModel(Model("Custom.A_B_7", 1));
+  scene.AddModel(Model("A_B_7", 2));
+  struct Case {
+    const char* key;
+    bool found;
+    uint8_t flag;
+  };
+  const Case cases[] = {
+      {"A_B_7", true, 1},     // the node's own models come first, in order
+      {"7", false, 0},        // the whole last piece, not the pipe key
+      {"Custom", false, 0},
+      {"", false, 0},
+  };
+  for (const Case& c : cases) {
+    EntityInfo found;
+    EXPECT_EQ(scene.FindEntityInfo(c.key, found), c.found) << c.key;
+    if (c.found) {
+      EXPECT_EQ(found.flag, c.flag) << c.key;
+    }
+  }
+  scene.PipeNode().MutableModels().clear();
+  EntityInfo found;
+  ASSERT_TRUE(scene.FindEntityInfo("A_B_7", found));
+  EXPECT_EQ(found.flag, 3);  // then the child nodes
+}
+
+TEST(HostSceneTest, LastPieceIsFoundCharacterByCharacter) {
+  EXPECT_EQ(LastNamePiece(kNode + ".Custom.A_B_7"), "A_B_7");
+  EXPECT_EQ(LastNamePiece(std::string("x.") + texts::kPipe), texts::kPipe);
+  EXPECT_EQ(LastNamePiece("plain"), "plain");
+  EXPECT_EQ(LastNamePiece("ends."), "");
+}
+
+TEST(HostSceneTest, RemoveModelByOwnOrFullName) {
+  HostScene scene;
+  scene.AddModel(Model("Custom.A_B_7"));
+  scene.AddModel(Model("Custom.A_B_8"));
+  scene.AddModel(Model("Custom.A_B_9"));
+  EXPECT_TRUE(scene.RemoveModel("Custom.A_B_7", 1, 1));
+  EXPECT_TRUE(scene.RemoveModel(kNode + ".Custom.A_B_9", 1, 1));
+  EXPECT_FALSE(scene.RemoveModel("Custom.A_B_7", 1, 1));
+  EXPECT_FALSE(scene.RemoveModel("A_B_8", 1, 1));  // a piece is not a name
+  EXPECT_EQ(scene.ModelNames(), std::vector<std::string>{kNode + ".Custom.A_B_8"});
+}
+
+TEST(HostSceneTest, GetModelNameAnswersFullNames) {
+  HostScene scene;
+  EntityInfo pipe = Model("Pipe-W1");
+  pipe.children.push_back(Model("Part"));
+  scene.AddModel(pipe);
+  HostModelData data(&scene);
+  std::string name = "untouched";
+  EXPECT_TRUE(data.GetModelName("Pipe-W1", name, 0));
+  EXPECT_EQ(name, kNode + ".Pipe-W1");
+  EXPECT_TRUE(data.GetModelName(kNode + ".Pipe-W1", name, 0));
+  EXPECT_EQ(name, kNode + ".Pipe-W1");
+  EXPECT_TRUE(data.GetModelName("Part", name, 0));
+  EXPECT_EQ(name, kNode + ".Pipe-W1.Part");
+  name = "untouched";
+  EXPECT_FALSE(data.GetModelName("Nothing", name, 0));
+  EXPECT_EQ(name, "untouched");
+}
+
+TEST(HostSceneTest, ModelTypesRegisterReplaceAndUnregister) {
+  HostScene scene;
+  Qx3DViewAPI::ModelTypeRecord gravity;
+  gravity.typeId = QxVant::ID(1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  gravity.texts[1] = texts::kGravityPipe;
+  Qx3DViewAPI::ModelTypeRecord ordinary;
+  ordinary.typeId = QxVant::ID(2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  EXPECT_TRUE(scene.RegisterModelType(gravity));
+  EXPECT_TRUE(scene.RegisterModelType(ordinary));
+  gravity.flag = true;
+  EXPECT_TRUE(scene.RegisterModelType(gravity));
+  ASSERT_EQ(scene.ModelTypes().size(), 2u);
+  EXPECT_TRUE(scene.ModelTypes()[0].flag);
+  Qx3DViewAPI::ModelTypeRecord only_id;
+  only_id.typeId = gravity.typeId;
+  EXPECT_TRUE(scene.UnregisterModelType(only_id));
+  EXPECT_FALSE(scene.UnregisterModelType(only_id));
+  ASSERT_EQ(scene.ModelTypes().size(), 1u);
+  EXPECT_EQ(scene.ModelTypes()[0].typeId, ordinary.typeId);
+}
+
+TEST(HostModelDataTest, EntityEncodingRoundTripsAndRefusesDamage) {
+  HostScene scene;
+  HostModelData data(&scene);
+  EntityInfo entity = Model("Custom.A_B_7", 4);
+  entity.colour = {1, 2, 3, 4};
+  entity.children.push_back(Model("child"));
+  entity.customData.caption = texts::kPipeExtensionData;
+  std::vector<uint8_t> bytes = {0xFF};
+  ASSERT_TRUE(data.EncodeEntity(entity, bytes, 0, ""));
+  EntityInfo back;
+  ASSERT_TRUE(data.DecodeEntity(bytes, back));
+  EXPECT_EQ(back.name, entity.name);
+  EXPECT_EQ(back.flag, 4);
+  EXPECT_EQ(back.colour, entity.colour);
+  EXPECT_EQ(back.customData.caption, entity.customData.caption);
+  ASSERT_EQ(back.children.size(), 1u);
+  EXPECT_EQ(back.children[0].name, "child");
+
+  bytes.resize(bytes.size() - 3);
+  EntityInfo damaged = Model("kept");
+  EXPECT_FALSE(data.DecodeEntity(bytes, damaged));
+  EXPECT_EQ(damaged.name, "kept");
+  EXPECT_FALSE(data.DecodeEntity({}, damaged));
+}
+
+}  // namespace
+}  // namespace vanthost
