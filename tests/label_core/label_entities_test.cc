@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "common/system_texts.h"
+#include "host/host_entities.h"
 #include "entry/module.h"
 #include "geometry/ge.h"
 #include "platform/guid.h"
@@ -106,17 +108,30 @@ class LabelEntitiesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     qxvant::Module::Reset();
-    block_ = host_.Install();
+    NewHost();
     m_ = &CPipeLabelMng::GetInstance();
+  }
+
+  // A fresh host with the camera and origin offset of the one before.
+  void NewHost() {
+    auto next = std::make_unique<label_test::RecordingHost>();
+    if (host_) {
+      next->view.PlaceCamera(host_->view.Camera());
+      next->scene.SetOriginOffset(host_->scene.GetOriginOffset());
+    }
+    host_ = std::move(next);
+    block_ = host_->Install();
   }
   void TearDown() override { qxvant::Module::Reset(); }
 
   // Places the eye at `relative` from the absolute point scene + offset.
   void EyeFrom(const ge::Point3d& scene_point, const ge::Vector3d& relative) {
-    const ge::Vector3d o = ge::FromHost(host_.scene.offset);
-    host_.view.camera.eye = ge::ToHost(scene_point + o + relative);
-    host_.view.camera.lookAt = ge::ToHost(scene_point + o);
-    host_.view.camera.up = {0, 0, 1};
+    const ge::Vector3d o = ge::FromHost(host_->scene.GetOriginOffset());
+    Qx3DViewAPI::HostCamera camera;
+    camera.eye = ge::ToHost(scene_point + o + relative);
+    camera.lookAt = ge::ToHost(scene_point + o);
+    camera.up = {0, 0, 1};
+    host_->view.PlaceCamera(camera);
   }
 
   // Calls the text builder of `family` with the same geometry for each.
@@ -147,11 +162,11 @@ class LabelEntitiesTest : public ::testing::Test {
 
   std::vector<std::string> CallOrder() const {
     std::vector<std::string> ops;
-    for (const auto& call : host_.entities.calls) ops.push_back(call.op);
+    for (const auto& call : host_->entities.calls) ops.push_back(call.op);
     return ops;
   }
 
-  label_test::RecordingHost host_;
+  std::unique_ptr<label_test::RecordingHost> host_;
   QxVant::APP::HostBlock block_;
   CPipeLabelMng* m_ = nullptr;
 };
@@ -172,7 +187,7 @@ PrimitiveInfo Shaft() {
 TEST_F(LabelEntitiesTest, ArrowEntityInEachFamily) {
   for (LabelFamily family : kFamilies) {
     SCOPED_TRACE(FamilyName(family));
-    host_.entities = label_test::RecordingEntities();
+    NewHost();
     const ge::Matrix3d marker = ge::Matrix3d::rotation(0.3, ge::Vector3d::kZAxis, {1, 2, 3});
     m_->ArrowTransform = marker;
     const ListSizes before = Sizes(*m_, family);
@@ -186,11 +201,11 @@ TEST_F(LabelEntitiesTest, ArrowEntityInEachFamily) {
     if (turned) order.push_back("SetEntityTransform");
     EXPECT_EQ(CallOrder(), order);
 
-    ASSERT_EQ(host_.entities.materials.size(), 1u);
-    const Qx3DViewAPI::MaterialInfo& material = host_.entities.materials[0];
+    ASSERT_EQ(host_->entities.Materials().size(), 1u);
+    const Qx3DViewAPI::MaterialInfo& material = host_->entities.Materials()[0].info;
     EXPECT_FALSE(material.id.IsNull());
-    EXPECT_EQ(host_.entities.calls[0].id, material.id);
-    EXPECT_EQ(host_.entities.calls[0].number, 1);
+    EXPECT_EQ(host_->entities.calls[0].id, material.id);
+    EXPECT_EQ(host_->entities.calls[0].number, 1);
     EXPECT_EQ(material.kind, 1);
     EXPECT_TRUE(material.textureId.IsNull());
     const float colour[4] = {1.0f, 1.0f, 1.0f, 0.0f};
@@ -202,10 +217,10 @@ TEST_F(LabelEntitiesTest, ArrowEntityInEachFamily) {
     }
     EXPECT_EQ(material.flag, 0);
 
-    EXPECT_TRUE(host_.entities.calls[1].id.IsNull());  // the host fills the companion's id
-    EXPECT_EQ(host_.entities.calls[1].number, 1);
+    EXPECT_TRUE(host_->entities.calls[1].id.IsNull());  // the host fills the companion's id
+    EXPECT_EQ(host_->entities.calls[1].number, 1);
 
-    const label_test::RecordedEntity* recorded = host_.entities.Find(entity);
+    const vanthost::EntityRecord* recorded = host_->entities.FindEntity(entity);
     ASSERT_NE(recorded, nullptr);
     EXPECT_EQ(recorded->primitive.vertices.size(), 2u);
     EXPECT_EQ(recorded->primitive.lineFlag, 1);
@@ -213,7 +228,7 @@ TEST_F(LabelEntitiesTest, ArrowEntityInEachFamily) {
     if (turned) {
       ASSERT_TRUE(recorded->transform.has_value());
       ExpectMatrixNear(*recorded->transform, marker, 0);
-      EXPECT_EQ(host_.entities.calls[3].number, 0);
+      EXPECT_EQ(host_->entities.calls[3].number, 0);
     } else {
       EXPECT_FALSE(recorded->transform.has_value());
     }
@@ -235,10 +250,10 @@ TEST_F(LabelEntitiesTest, ArrowColourBytesBecomeFractions) {
   head.lineFlag = 0;
   QxVant::ID entity;
   ASSERT_TRUE(CreateArrowEntity(LabelFamily::kPipeLabel, *m_, block_, head, entity));
-  const Qx3DViewAPI::MaterialInfo& material = host_.entities.materials[0];
+  const Qx3DViewAPI::MaterialInfo& material = host_->entities.Materials()[0].info;
   const double expected[4] = {30 / 255.0, 144 / 255.0, 1.0, 128 / 255.0};
   for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(material.colour2[i], static_cast<float>(expected[i]));
-  EXPECT_EQ(host_.entities.Find(entity)->primitive.lineFlag, 0);
+  EXPECT_EQ(host_->entities.FindEntity(entity)->primitive.lineFlag, 0);
 }
 
 TEST_F(LabelEntitiesTest, ArrowFailureKeepsWhatWasCreated) {
@@ -254,15 +269,14 @@ TEST_F(LabelEntitiesTest, ArrowFailureKeepsWhatWasCreated) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.refuse);
     qxvant::Module::Reset();
-    block_ = host_.Install();
+    NewHost();
     m_ = &CPipeLabelMng::GetInstance();
-    host_.entities = label_test::RecordingEntities();
-    host_.entities.refuse = c.refuse;
+    host_->entities.refuse = c.refuse;
     QxVant::ID entity;
     EXPECT_FALSE(CreateArrowEntity(LabelFamily::kPathArrow, *m_, block_, Shaft(), entity));
     EXPECT_TRUE(entity.IsNull());
     EXPECT_EQ(Sizes(*m_, LabelFamily::kPathArrow), c.left);
-    EXPECT_EQ(host_.entities.Count("SetEntityTransform"), 0);
+    EXPECT_EQ(host_->entities.Count("SetEntityTransform"), 0);
   }
   QxVant::ID entity;
   EXPECT_FALSE(CreateArrowEntity(LabelFamily::kPipeLabel, *m_, QxVant::APP::HostBlock(), Shaft(), entity));
@@ -271,6 +285,7 @@ TEST_F(LabelEntitiesTest, ArrowFailureKeepsWhatWasCreated) {
 // ---- texts -------------------------------------------------------------------
 
 TEST_F(LabelEntitiesTest, TextEntityRecordsAndRectangle) {
+  host_->entities.imageSize = std::make_pair(200u, 50u);
   EyeFrom({1, 2, 2.5}, {0, -10, 0});  // reads as built: no turn, no flag
   const ge::Point3d t{1, 2, 3};
   const ge::Vector3d d{1, 0, 0}, n{0, -1, 0}, u{0, 0, 1};
@@ -281,8 +296,8 @@ TEST_F(LabelEntitiesTest, TextEntityRecordsAndRectangle) {
   EXPECT_EQ(CallOrder(), (std::vector<std::string>{"RenderTextImage", "CreateTexture", "CreateMaterial",
                                                    "CreateCompanion", "CreateMeshEntity"}));
   // Font and colours.
-  const Qx3DViewAPI::LogFont& font = host_.entities.font;
-  EXPECT_EQ(host_.entities.renderedText, "DN300");
+  const Qx3DViewAPI::LogFont& font = host_->entities.font;
+  EXPECT_EQ(host_->entities.renderedText, "DN300");
   EXPECT_EQ(font.height, 64);
   EXPECT_EQ(font.width, 32);
   EXPECT_EQ(font.escapement, 0);
@@ -297,15 +312,15 @@ TEST_F(LabelEntitiesTest, TextEntityRecordsAndRectangle) {
   EXPECT_EQ(font.quality, 2);
   EXPECT_EQ(font.pitchAndFamily, 2);
   EXPECT_STREQ(font.faceName, texts::kFontFace);
-  EXPECT_EQ(host_.entities.textColour, 0xFFFFFFFFu);
-  EXPECT_EQ(host_.entities.secondColour, 0x00FFFFFFu);
+  EXPECT_EQ(host_->entities.textColour, 0xFFFFFFFFu);
+  EXPECT_EQ(host_->entities.secondColour, 0x00FFFFFFu);
 
   // Texture and textured material.
-  ASSERT_EQ(host_.entities.textures.size(), 1u);
-  const QxVant::ID texture = host_.entities.textures[0].id;
+  ASSERT_EQ(host_->entities.Textures().size(), 1u);
+  const QxVant::ID texture = host_->entities.Textures()[0].id;
   EXPECT_EQ(m_->PipeLabelTextures, std::vector<QxVant::ID>{texture});
-  ASSERT_EQ(host_.entities.materials.size(), 1u);
-  const Qx3DViewAPI::MaterialInfo& material = host_.entities.materials[0];
+  ASSERT_EQ(host_->entities.Materials().size(), 1u);
+  const Qx3DViewAPI::MaterialInfo& material = host_->entities.Materials()[0].info;
   EXPECT_EQ(m_->PipeLabelMaterials, std::vector<QxVant::ID>{material.id});
   EXPECT_EQ(material.kind, 2);
   EXPECT_EQ(material.textureId, texture);
@@ -326,12 +341,12 @@ TEST_F(LabelEntitiesTest, TextEntityRecordsAndRectangle) {
   const QxVant::ID entity = placement.TextEntityId;
   ASSERT_FALSE(entity.IsNull());
   EXPECT_EQ(m_->PipeLabelEntities, std::vector<QxVant::ID>{entity});
-  const label_test::RecordedEntity* recorded = host_.entities.Find(entity);
+  const vanthost::EntityRecord* recorded = host_->entities.FindEntity(entity);
   ASSERT_NE(recorded, nullptr);
-  EXPECT_EQ(recorded->entity.name, QxVant::IdToText(entity));
-  EXPECT_EQ(recorded->entity.name.front(), '{');
-  ASSERT_EQ(recorded->entity.meshes.size(), 1u);
-  const Qx3DViewAPI::MeshInfo& mesh = recorded->entity.meshes[0];
+  EXPECT_EQ(recorded->mesh.name, QxVant::IdToText(entity));
+  EXPECT_EQ(recorded->mesh.name.front(), '{');
+  ASSERT_EQ(recorded->mesh.meshes.size(), 1u);
+  const Qx3DViewAPI::MeshInfo& mesh = recorded->mesh.meshes[0];
   ASSERT_EQ(mesh.vertexChunks.size(), 1u);
   ASSERT_EQ(mesh.vertexChunks[0].size(), 4u);
   ASSERT_EQ(mesh.triangleChunks.size(), 1u);
@@ -364,6 +379,23 @@ TEST_F(LabelEntitiesTest, TextEntityRecordsAndRectangle) {
   EXPECT_FALSE(recorded->transform.has_value());
 }
 
+TEST_F(LabelEntitiesTest, RectangleFollowsTheMeasuredText) {
+  EyeFrom({0, 0, 0}, {0, -10, 0});
+  LabelPlacement placement;
+  ASSERT_TRUE(CreateTextEntity(*m_, block_, placement, {0, 0, 0},
+                               MakeText({0, 0, 0}, {1, 0, 0}, {0, -1, 0}, 0.6, "\xB9\xDC\xBE\xB6" "DN300"),
+                               {0, 0, 1}));
+  ASSERT_EQ(host_->entities.Textures().size(), 1u);
+  const Qx3DViewAPI::TextImage& image = host_->entities.Textures()[0].info.image;
+  ASSERT_GT(image.width, 0u);
+  ASSERT_GT(image.height, 0u);
+  const auto& v = host_->entities.FindEntity(placement.TextEntityId)->mesh.meshes[0].vertexChunks[0];
+  const double length = Position(v[0]).distanceTo(Position(v[1]));
+  const double height = Position(v[3]).distanceTo(Position(v[0]));
+  EXPECT_NEAR(height, 0.6, 1e-12);
+  EXPECT_NEAR(length / height, 2.0 * image.width / image.height, 1e-9);
+}
+
 TEST_F(LabelEntitiesTest, TextColoursAndListsPerFamily) {
   struct Case {
     LabelFamily family;
@@ -379,8 +411,8 @@ TEST_F(LabelEntitiesTest, TextColoursAndListsPerFamily) {
     SCOPED_TRACE(FamilyName(c.family));
     QxVant::ID entity;
     ASSERT_TRUE(CreateText(c.family, MakeText({0, 0, 0}, {1, 0, 0}, {0, -1, 0}, 0.6), {0, 0, 1}, entity));
-    EXPECT_EQ(host_.entities.textColour, c.colour);
-    EXPECT_EQ(host_.entities.secondColour, c.second);
+    EXPECT_EQ(host_->entities.textColour, c.colour);
+    EXPECT_EQ(host_->entities.secondColour, c.second);
     EXPECT_EQ(Sizes(*m_, c.family), (ListSizes{1, 1, 1, 1}));
     EXPECT_EQ(EntityList(*m_, c.family).back(), entity);
   }
@@ -390,11 +422,10 @@ TEST_F(LabelEntitiesTest, ImageWithoutRowsGivesARectangleWithoutWidth) {
   EyeFrom({0, 0, 0}, {0, -10, 0});
   for (LabelFamily family : kFamilies) {
     SCOPED_TRACE(FamilyName(family));
-    host_.entities.imageWidth = 120;
-    host_.entities.imageHeight = 0;
+    host_->entities.imageSize = std::make_pair(120u, 0u);
     QxVant::ID entity;
     ASSERT_TRUE(CreateText(family, MakeText({1, 2, 3}, {1, 0, 0}, {0, -1, 0}, 0.6), {0, 0, 1}, entity));
-    const auto& v = host_.entities.Find(entity)->entity.meshes[0].vertexChunks[0];
+    const auto& v = host_->entities.FindEntity(entity)->mesh.meshes[0].vertexChunks[0];
     for (const VertexInfo& vertex : v) {
       for (double c : vertex.position) EXPECT_TRUE(std::isfinite(c));
       EXPECT_DOUBLE_EQ(vertex.position[0], 1);  // no extent along D
@@ -416,17 +447,16 @@ TEST_F(LabelEntitiesTest, TextFailureKeepsWhatWasCreated) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(FamilyName(family)) + ": " + c.refuse);
       qxvant::Module::Reset();
-      block_ = host_.Install();
+      NewHost();
       m_ = &CPipeLabelMng::GetInstance();
-      host_.entities = label_test::RecordingEntities();
-      host_.entities.refuse = c.refuse;
+      host_->entities.refuse = c.refuse;
       EyeFrom({0, 0, 0}, {0, 10, 10});  // would turn and flip
       const ge::Matrix3d before = m_->ArrowTransform;
       QxVant::ID entity;
       EXPECT_FALSE(CreateText(family, MakeText({0, 0, 0}, {1, 0, 0}, {0, -1, 0}, 0.6), {0, 0, 1}, entity));
       EXPECT_TRUE(entity.IsNull());
       EXPECT_EQ(Sizes(*m_, family), c.left);
-      EXPECT_EQ(host_.entities.Count("SetEntityTransform"), 0);
+      EXPECT_EQ(host_->entities.Count("SetEntityTransform"), 0);
       ExpectMatrixNear(ge::ToHost(m_->ArrowTransform), before, 0);
     }
   }
@@ -443,7 +473,7 @@ class TextTurningTest : public LabelEntitiesTest {
  protected:
   void SetUp() override {
     LabelEntitiesTest::SetUp();
-    host_.scene.offset = {1000, 2000, 30};
+    host_->scene.SetOriginOffset({1000, 2000, 30});
     m_->ArrowTransform = marker_;
   }
 
@@ -462,7 +492,7 @@ class TextTurningTest : public LabelEntitiesTest {
     return CreateTextEntity(*m_, block_, placement, anchor_, MakeText(base_ + 0.3 * up_, d_, n_, 0.6), up_);
   }
 
-  ge::Vector3d Offset() const { return ge::FromHost(host_.scene.offset); }
+  ge::Vector3d Offset() const { return ge::FromHost(host_->scene.GetOriginOffset()); }
 
   const ge::Matrix3d marker_ = ge::Matrix3d::rotation(0.3, ge::Vector3d::kZAxis, {1, 2, 3});
   const ge::Point3d anchor_{4, 5, 6};
@@ -489,7 +519,7 @@ TEST_F(TextTurningTest, EachFlagCaseAndTheArrowTransform) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    host_.entities = label_test::RecordingEntities();
+    NewHost();
     m_->ArrowTransform = marker_;
     Layout(c.direction);
     EyeFrom(anchor_, c.eye);
@@ -504,7 +534,7 @@ TEST_F(TextTurningTest, EachFlagCaseAndTheArrowTransform) {
 
     LabelPlacement placement;
     ASSERT_TRUE(Create(placement));
-    const label_test::RecordedEntity* text = host_.entities.Find(placement.TextEntityId);
+    const vanthost::EntityRecord* text = host_->entities.FindEntity(placement.TextEntityId);
     ASSERT_NE(text, nullptr);
 
     const ge::Vector3d o = Offset();
@@ -515,12 +545,12 @@ TEST_F(TextTurningTest, EachFlagCaseAndTheArrowTransform) {
     if (f2) expected.postMultBy(ge::Matrix3d::rotation(kPi, d_, centre_ + o));
 
     if (!c.turned && !c.backwards && !c.upside_down) {
-      EXPECT_EQ(text->transformCalls, 0);
+      EXPECT_EQ(host_->entities.TransformCalls(text->id), 0);
     } else {
-      EXPECT_EQ(text->transformCalls, 1);
+      EXPECT_EQ(host_->entities.TransformCalls(text->id), 1);
       ASSERT_TRUE(text->transform.has_value());
       ExpectMatrixNear(*text->transform, expected);
-      EXPECT_EQ(host_.entities.calls.back().number, 0);
+      EXPECT_EQ(host_->entities.calls.back().number, 0);
     }
     // The arrows get the plain turn whenever there is one; otherwise what an
     // earlier label left.
@@ -536,18 +566,18 @@ TEST_F(TextTurningTest, BackwardsOnlyIsTheHalfTurnAboutTheSideAxis) {
   EyeFrom(anchor_, {0, 10, 0});
   LabelPlacement placement;
   ASSERT_TRUE(Create(placement));
-  const label_test::RecordedEntity* text = host_.entities.Find(placement.TextEntityId);
+  const vanthost::EntityRecord* text = host_->entities.FindEntity(placement.TextEntityId);
   ASSERT_TRUE(text->transform.has_value());
   ExpectMatrixNear(*text->transform, ge::Matrix3d::rotation(kPi, side_, centre_ + Offset()));
   ExpectMatrixNear(ge::ToHost(m_->ArrowTransform), marker_, 0);
 }
 
 TEST_F(TextTurningTest, WithoutCameraTheTextKeepsItsGeometry) {
-  host_.view.answer = false;
+  host_->view.answer = false;
   Layout({1, 0, 0});
   LabelPlacement placement;
   ASSERT_TRUE(Create(placement));
-  EXPECT_EQ(host_.entities.Count("SetEntityTransform"), 0);
+  EXPECT_EQ(host_->entities.Count("SetEntityTransform"), 0);
   ExpectMatrixNear(ge::ToHost(m_->ArrowTransform), marker_, 0);
 }
 
@@ -571,13 +601,13 @@ TEST_F(TextTurningTest, ReadsRightwardAndUprightFromEverySide) {
         const ge::Vector3d right = ge::FromHost(right_host).normal();
         if (std::abs(d_.dotProduct(right)) < 0.1) continue;
 
-        host_.entities = label_test::RecordingEntities();
+        NewHost();
         LabelPlacement placement;
         ASSERT_TRUE(Create(placement));
-        const label_test::RecordedEntity* text = host_.entities.Find(placement.TextEntityId);
+        const vanthost::EntityRecord* text = host_->entities.FindEntity(placement.TextEntityId);
         ASSERT_NE(text, nullptr);
         const ge::Matrix3d m = text->transform ? ge::FromHost(*text->transform) : ge::Matrix3d();
-        const auto& v = text->entity.meshes[0].vertexChunks[0];
+        const auto& v = text->mesh.meshes[0].vertexChunks[0];
         const ge::Vector3d o = Offset();
         const ge::Point3d p0 = m * (Position(v[0]) + o), p1 = m * (Position(v[1]) + o),
                           p3 = m * (Position(v[3]) + o);
@@ -585,7 +615,7 @@ TEST_F(TextTurningTest, ReadsRightwardAndUprightFromEverySide) {
         const ge::Vector3d text_up = p3 - p0;  // from v = 1 to v = 0
         const ge::Point3d shown_centre = m * (centre_ + o) - o;
         ASSERT_TRUE(Tools::GetScreenAxes(ge::ToHost(shown_centre), right_host, screen_up_host));
-        const ge::Point3d eye = ge::FromHost(host_.view.camera.eye);
+        const ge::Point3d eye = ge::FromHost(host_->view.Camera().eye);
         const std::string where = "direction (" + std::to_string(d_.x) + ", " + std::to_string(d_.y) + ", " +
                                   std::to_string(d_.z) + ") azimuth " + std::to_string(azimuth) +
                                   " elevation " + std::to_string(elevation);
@@ -635,29 +665,30 @@ TEST_F(TextTurningTest, PathArrowTextTurnsAboutItsMark) {
   const ge::Vector3d o = Offset();
   const ge::Matrix3d turn = ge::Matrix3d::rotation(theta, d_, pivot + o);
   const ge::Matrix3d expected = turn * ge::Matrix3d::rotation(kPi, side_, mark.Position + o);
-  const label_test::RecordedEntity* text = host_.entities.Find(mark.TextEntityId);
+  const vanthost::EntityRecord* text = host_->entities.FindEntity(mark.TextEntityId);
   ASSERT_TRUE(text->transform.has_value());
   ExpectMatrixNear(*text->transform, expected);
   ExpectMatrixNear(ge::ToHost(m_->ArrowTransform), turn);
 }
 
 TEST_F(TextTurningTest, PairLabelTextIsNotTurned) {
+  host_->entities.imageSize = std::make_pair(200u, 50u);
   EyeFrom(anchor_, {0, 10, 10});
-  const int queries = host_.view.queries;
+  const int queries = host_->view.queries;
   PairLabelPlacement placement;
   const ge::Point3d t{1, 2, 3}, pivot{0, 2, 3};
   const ge::Vector3d d{0, 1, 0}, u{0, 0, 1};
   ASSERT_TRUE(CreateTextEntity(*m_, block_, placement, pivot, MakeText(t, d, {1, 0, 0}, 0.6), u));
 
-  const label_test::RecordedEntity* text = host_.entities.Find(placement.TextEntityId);
+  const vanthost::EntityRecord* text = host_->entities.FindEntity(placement.TextEntityId);
   ASSERT_NE(text, nullptr);
-  EXPECT_EQ(text->transformCalls, 0);
-  EXPECT_EQ(host_.view.queries, queries);
+  EXPECT_EQ(host_->entities.TransformCalls(text->id), 0);
+  EXPECT_EQ(host_->view.queries, queries);
   ExpectMatrixNear(ge::ToHost(m_->ArrowTransform), marker_, 0);
   EXPECT_EQ(m_->PairLabelEntities, std::vector<QxVant::ID>{placement.TextEntityId});
 
   // Starts at T and runs w = 2.4 along D, centred across U.
-  const auto& v = text->entity.meshes[0].vertexChunks[0];
+  const auto& v = text->mesh.meshes[0].vertexChunks[0];
   ASSERT_EQ(v.size(), 4u);
   const ge::Point3d expected[4] = {{1, 2, 2.7}, {1, 4.4, 2.7}, {1, 4.4, 3.3}, {1, 2, 3.3}};
   const double uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
@@ -667,7 +698,7 @@ TEST_F(TextTurningTest, PairLabelTextIsNotTurned) {
     EXPECT_EQ(v[i].v, uv[i][1]);
     EXPECT_EQ(v[i].normal[2], 0);
   }
-  const auto& tri = text->entity.meshes[0].triangleChunks[0];
+  const auto& tri = text->mesh.meshes[0].triangleChunks[0];
   ASSERT_EQ(tri.size(), 2u);
   EXPECT_EQ(tri[1].index[2], 3);
 

@@ -12,6 +12,7 @@
 
 #include "entry/module.h"
 #include "platform/codepage.h"
+#include "platform/guid.h"
 #include "platform/module_path.h"
 #include "platform/profile.h"
 #include "recording_host.h"
@@ -391,7 +392,8 @@ TEST_F(ClearFamiliesTest, PathArrowsDeleteEntitiesThenCompanionsMaterialsTexture
   m_->PathLabelPlacements.resize(1);
   const auto entities = m_->PathLabelEntities, companions = m_->PathLabelCompanions,
              materials = m_->PathLabelMaterials, textures = m_->PathLabelTextures;
-  host_.entities.answerDeletes = false;  // answers are not looked at
+  // The host knows none of these objects and answers false; the answers are
+  // not looked at.
 
   EXPECT_TRUE(m_->ClearPathArrows(host_.Block()));
 

@@ -48,9 +48,11 @@ class LabelToolsTest : public ::testing::Test {
   void TearDown() override { qxvant::Module::Reset(); }
 
   void Camera(ge::Point3d eye, ge::Vector3d up = ge::Vector3d::kZAxis, ge::Point3d look_at = {100, 0, 0}) {
-    host_.view.camera.eye = ge::ToHost(eye);
-    host_.view.camera.up = ge::ToHost(up);
-    host_.view.camera.lookAt = ge::ToHost(look_at);
+    Qx3DViewAPI::HostCamera camera;
+    camera.eye = ge::ToHost(eye);
+    camera.up = ge::ToHost(up);
+    camera.lookAt = ge::ToHost(look_at);
+    host_.view.PlaceCamera(camera);
   }
 
   label_test::RecordingHost host_;
@@ -67,7 +69,7 @@ TEST_F(LabelToolsTest, ScreenAxesLookingAlongX) {
 TEST_F(LabelToolsTest, ScreenAxesUseTheOriginOffset) {
   // The camera is absolute; the point becomes absolute by adding the offset.
   Camera({100, 0, 0});
-  host_.scene.offset = {100, 0, 0};
+  host_.scene.SetOriginOffset({100, 0, 0});
   AcGeVector3d right, up;
   ASSERT_TRUE(Tools::GetScreenAxes({10, 0, 0}, right, up));  // seen along +X
   ExpectNear(Unit(right), {0, -1, 0});
@@ -287,7 +289,7 @@ TEST(SnapToQuarterTurn, Bounds) {
 }
 
 TEST_F(LabelToolsTest, RotateAngleMatrixIsAboutTheAbsoluteCentre) {
-  host_.scene.offset = {10, 0, 0};
+  host_.scene.SetOriginOffset({10, 0, 0});
   AcGeMatrix3d m;
   ASSERT_TRUE(Tools::GetRotateAngleMatrix(kPi / 2, {0, 0, 1}, {1, 0, 0}, m));
   const ge::Matrix3d g = ge::FromHost(m);
@@ -307,7 +309,7 @@ TEST_F(LabelToolsTest, RotateAngleMatrixIsAboutTheAbsoluteCentre) {
 }
 
 TEST_F(LabelToolsTest, RotateAngleMatrixExComposesHalfTurnsFirst) {
-  host_.scene.offset = {0, 0, 5};
+  host_.scene.SetOriginOffset({0, 0, 5});
   const ge::Vector3d v{1, 0, 0}, u{0, 0, 1};
   const ge::Point3d p{0, 0, 0}, q{0, 2, 0};
   const ge::Vector3d o{0, 0, 5};
