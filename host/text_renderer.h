@@ -1,7 +1,10 @@
-// Text measurement and rasterisation with FreeType, in the font a LogFont
-// asks for. Every face name maps to a CJK-capable font found on the system
-// (WenQuanYi Zen Hei, then other CJK fonts, then DejaVu Sans), since the
-// plug-in's texts are Chinese. Not thread-safe: one renderer per thread.
+// Text measurement and rasterisation in the font a LogFont asks for. With
+// FreeType (text_renderer_freetype.cc) every face name maps to a CJK-capable
+// font file found on the system (a Song face for "宋体", WenQuanYi Zen Hei,
+// other CJK fonts, then DejaVu Sans), since the plug-in's texts are Chinese;
+// a Windows build without FreeType uses the system's own text renderer
+// (text_renderer_win.cc) with the face as named. Not thread-safe: one
+// renderer per thread.
 #ifndef QXVANT_HOST_TEXT_RENDERER_H_
 #define QXVANT_HOST_TEXT_RENDERER_H_
 
@@ -28,7 +31,8 @@ class TextRenderer {
   // empty. False only when no font file can be opened.
   bool Render(const std::string& text, const Qx3DViewAPI::LogFont& font, Qx3DViewAPI::TextImage& image);
 
-  // The font file used for `font` ("" when none is found).
+  // The font file used for `font` ("" when none is found); with the
+  // system's renderer, the face name it asks for.
   std::string FontFileFor(const Qx3DViewAPI::LogFont& font);
 
  private:
@@ -36,7 +40,8 @@ class TextRenderer {
   std::unique_ptr<Impl> impl_;
 };
 
-// Font files to try for a face name, best first, that exist on this system.
+// Font files to try for a face name, best first, that exist on this system
+// (none with the system's renderer, which finds faces by name).
 std::vector<std::string> CandidateFontFiles(const std::string& face_name);
 
 }  // namespace vanthost
