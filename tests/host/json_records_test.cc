@@ -227,11 +227,32 @@ TEST(HostStateJsonTest, ReportsTheHostAsItStands) {
   quad.meshes.push_back(mesh);
   host.Entities().CreateMeshEntity(quad, platform::NewGuid());
   host.Entities().SetEntityHidden(line_id, true);
+  Qx3DViewAPI::TextureInfo texture;
+  texture.image.width = 3;
+  texture.image.height = 2;
+  host.Entities().CreateTexture(texture);
+  Qx3DViewAPI::MaterialInfo material;
+  material.kind = 2;
+  material.textureId = texture.id;
+  material.flag = 1;
+  const QxVant::ID material_id = platform::NewGuid();
+  host.Entities().CreateMaterial(material_id, 1, material);
+  const QxVant::ID textured = platform::NewGuid();
+  host.Entities().CreatePrimitiveEntity(line, textured);
+  std::string key = "7";
+  QxVant::APP::System::HostMessage message;
+  message.targetId = QxVant::IdFromText("{D1A1E003-96DF-4324-BE77-9F1A54B3E5A1}");
+  message.senderName = texts::kSenderName;
+  message.eventCode = 0xB0000002;
+  message.codes = {0x60000001};
+  message.data = &key;
+  int32_t result = 0;
+  host.Messages().PostMessage(message, result);
 
   const Json state = HostStateToJson(host, std::string("[Label]\nShowPipeLabel=1\n"));
   EXPECT_EQ(state["models"], Json::parse(R"(["场景.管线.Custom.A_B_7"])"));
   EXPECT_EQ(state["document"]["{E410A36A-7D48-4663-B681-5FC6AD1F2332}"]["caption"], "saved");
-  ASSERT_EQ(state["entities"].size(), 2u);
+  ASSERT_EQ(state["entities"].size(), 3u);
   const Json& first = state["entities"][0];
   EXPECT_EQ(first["kind"], "primitive");
   EXPECT_EQ(first["hidden"], true);
@@ -244,6 +265,17 @@ TEST(HostStateJsonTest, ReportsTheHostAsItStands) {
   EXPECT_EQ(second["vertices"].size(), 4u);
   EXPECT_EQ(second["uvs"][3], Json::parse("[0.75, 0.0]"));
   EXPECT_EQ(second["triangles"], Json::parse("[[0, 1, 2], [0, 2, 3]]"));
+  EXPECT_TRUE(second["material"].is_null());
+  EXPECT_EQ(state["entities"][2]["material"], IdToJson(material_id));
+  EXPECT_EQ(state["entities"][2]["texture"], IdToJson(texture.id));
+  EXPECT_EQ(state["materials"], Json::parse(R"([{"id": ")" + platform::GuidToText(material_id) +
+                                            R"(", "kind": 2, "textureId": ")" + platform::GuidToText(texture.id) +
+                                            R"(", "colour2": [0.6, 0.6, 0.6, 1.0], "colour3": [0.6, 0.6, 0.6, 1.0],
+                                                "flag": 1}])"));
+  EXPECT_EQ(state["textures"][0]["width"], 3);
+  EXPECT_EQ(state["textures"][0]["height"], 2);
+  EXPECT_EQ(state["posted"], Json::parse(R"([{"event": "0xB0000002", "target": "{D1A1E003-96DF-4324-BE77-9F1A54B3E5A1}",
+      "sender": "QxVantAppAsynchCMDManager", "number": 0, "codes": ["0x60000001"], "data": "7"}])"));
   EXPECT_EQ(state["settingsFile"], "[Label]\nShowPipeLabel=1\n");
   EXPECT_TRUE(HostStateToJson(host, std::nullopt)["settingsFile"].is_null());
   for (const char* field : {"camera", "registrations", "modelTypes", "materials", "textures", "companions",
