@@ -26,50 +26,24 @@ class CEventMngTemplate {
     bool paused;
   };
 
-  // Defined out of the class so that the exported instantiations carry
-  // them (members defaulted in the class body would stay inline and hidden).
+  // Every member is defined below the class, not in it: the exported
+  // instantiations then carry each one (members defined in the class body
+  // are inline, and stay hidden or unexported from the module).
   CEventMngTemplate();
   CEventMngTemplate(const CEventMngTemplate& other);
   CEventMngTemplate& operator=(const CEventMngTemplate& other);
   virtual ~CEventMngTemplate();
 
   // Appends an unpaused entry. False (and no change) for null.
-  bool AddListener(T* listener) {
-    if (listener == nullptr) return false;
-    entries_.push_back(Entry{listener, false});
-    return true;
-  }
-
+  bool AddListener(T* listener);
   // Removes the first entry holding `listener`, if any. Always true.
-  bool RemoveListener(T* listener) {
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-      if (it->listener == listener) {
-        entries_.erase(it);
-        break;
-      }
-    }
-    return true;
-  }
-
-  bool ClearListener() {
-    entries_.clear();
-    return true;
-  }
-
+  bool RemoveListener(T* listener);
+  // Removes every entry. True.
+  bool ClearListener();
   // Null listener: every entry; else the first entry holding it. Always true.
-  bool PauseListener(bool pause, T* listener) {
-    for (Entry& entry : entries_) {
-      if (listener == nullptr) {
-        entry.paused = pause;
-      } else if (entry.listener == listener) {
-        entry.paused = pause;
-        break;
-      }
-    }
-    return true;
-  }
+  bool PauseListener(bool pause, T* listener);
 
-  const std::vector<Entry>& Entries() const { return entries_; }
+  const std::vector<Entry>& Entries() const;
 
  protected:
   // Walks the entries in order, skipping paused ones, calling `call` on each
@@ -98,6 +72,48 @@ template <typename T>
 CEventMngTemplate<T>& CEventMngTemplate<T>::operator=(const CEventMngTemplate& other) = default;
 template <typename T>
 CEventMngTemplate<T>::~CEventMngTemplate() = default;
+
+template <typename T>
+bool CEventMngTemplate<T>::AddListener(T* listener) {
+  if (listener == nullptr) return false;
+  entries_.push_back(Entry{listener, false});
+  return true;
+}
+
+template <typename T>
+bool CEventMngTemplate<T>::RemoveListener(T* listener) {
+  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+    if (it->listener == listener) {
+      entries_.erase(it);
+      break;
+    }
+  }
+  return true;
+}
+
+template <typename T>
+bool CEventMngTemplate<T>::ClearListener() {
+  entries_.clear();
+  return true;
+}
+
+template <typename T>
+bool CEventMngTemplate<T>::PauseListener(bool pause, T* listener) {
+  for (Entry& entry : entries_) {
+    if (listener == nullptr) {
+      entry.paused = pause;
+    } else if (entry.listener == listener) {
+      entry.paused = pause;
+      break;
+    }
+  }
+  return true;
+}
+
+template <typename T>
+const std::vector<typename CEventMngTemplate<T>::Entry>& CEventMngTemplate<T>::Entries() const {
+  return entries_;
+}
 
 }  // namespace QxVantAppAsynchCMDManager
 

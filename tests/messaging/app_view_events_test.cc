@@ -1,0 +1,237 @@
+// The application listener's view events: the label update once the view
+// has settled, pick mode, and the two-pipe pick sequence.
+#include <string>
+
+#include "label/pipe_label_mng.h"
+#include "qxvant/message_ids.h"
+#include "tests/messaging/app_listener_fixture.h"
+
+namespace QxVantAppAsynchCMDManager {
+namespace {
+
+// A record in NearPipeLabels that only a label pass removes.
+void PlantSentinel() {
+  PipeLabelInfo sentinel;
+  sentinel.Name = "sentinel";
+  CPipeLabelMng::GetInstance().NearPipeLabels.assign(1, sentinel);
+}
+bool LabelPassRan() {
+  for (const PipeLabelInfo& label : CPipeLabelMng::GetInstance().NearPipeLabels) {
+    if (label.Name == "sentinel") return false;
+  }
+  return true;
+}
+
+// One pipe label beside the origin, shown within 1000.
+void AddNearLabel() {
+  CPipeLabelMng& labels = CPipeLabelMng::GetInstance();
+  labels.ShowPipeLabel = true;
+  labels.ShowDistance = 1000;
+  PipeLabelInfo label;
+  label.Name = "7";
+  label.PipeKind = 1000;
+  label.Text = "DN100";
+  label.AxisPoints = {ge::Point3d(10, 0, 0)};
+  label.LabelPoints = {ge::Point3d(10, 0, 1)};
+  label.Directions = {ge::Vector3d(1, 0, 0)};
+  labels.PipeLabels.push_back(label);
+}
+
+TEST_F(AppListenerTest, LabelsFollowTheViewOnceItHasBeenStillForMoreThanHalfASecond) {
+  AddNearLabel();
+  host_.SetClock(10000);
+  EXPECT_TRUE(Event(kEventViewChanged));
+  EXPECT_TRUE(Labels().ViewChangePending);
+  EXPECT_EQ(Labels().ViewChangeTime, 10000.0);
+
+  PlantSentinel();
+  host_.SetClock(10400);
+  EXPECT_TRUE(Event(kEventPeriodic));
+  EXPECT_FALSE(LabelPassRan());
+  EXPECT_TRUE(host_.Entities().Entities().empty());
+
+  host_.SetClock(10500);  // not more than 500 yet
+  EXPECT_TRUE(Event(kEventPeriodic));
+  EXPECT_FALSE(LabelPassRan());
+
+  host_.SetClock(10501);
+  EXPECT_TRUE(Event(kEventPeriodic));
+  EXPECT_TRUE(LabelPassRan());
+  EXPECT_FALSE(Labels().ViewChangePending);
+  EXPECT_FALSE(host_.Entities().Entities().empty());
+
+  PlantSentinel();
+  host_.SetClock(11000);
+  EXPECT_TRUE(Event(kEventPeriodic));
+  EXPECT_FALSE(LabelPassRan());
+}
+
+TEST_F(AppListenerTest, SeveralViewChangesLeadToOneUpdateAfterTheLast) {
+  host_.SetClock(1000);
+  Event(kEventViewChanged);
+  host_.SetClock(1400);
+  Event(kEventViewChanged);
+  PlantSentinel();
+  host_.SetClock(1600);
+  Event(kEventPeriodic);
+  EXPECT_FALSE(LabelPassRan());
+  host_.SetClock(1901);
+  Event(kEventPeriodic);
+  EXPECT_TRUE(LabelPassRan());
+}
+
+TEST_F(AppListenerTest, ViewChangeJustBeforeTheTickCountWrapsIsNotHeldBack) {
+  host_.SetClock(0xFFFFFF00u);
+  Event(kEventViewChanged);
+  PlantSentinel();
+  host_.SetClock(0x00000100u);  // 512 ms later
+  EXPECT_TRUE(Event(kEventPeriodic));
+  EXPECT_TRUE(LabelPassRan());
+  EXPECT_FALSE(Labels().ViewChangePending);
+}
+
+TEST_F(AppListenerTest, PeriodicEventNeedsTheViewAndEntryEight) {
+  struct Case {
+    const char* what;
+    bool view;
+    bool entry8;
+  };
+  for (const Case& c : {Case{"no view", false, true}, Case{"no entry 8", true, false}}) {
+    vanthost::InterfaceSelection selection;
+    selection.view = c.view;
+    selection.entry8 = c.entry8;
+    Rebind(selection);
+    host_.SetClock(0);
+    Event(kEventViewChanged);
+    PlantSentinel();
+    host_.SetClock(5000);
+    EXPECT_FALSE(Event(kEventPeriodic)) << c.what;
+    EXPECT_FALSE(LabelPassRan()) << c.what;
+    EXPECT_TRUE(Labels().ViewChangePending) << c.what;
+  }
+}
+
+TEST_F(AppListenerTest, PickModeEvents) {
+  EXPECT_TRUE(Event(kEventPickModeOn));
+  EXPECT_TRUE(Labels().PickMode);
+  EXPECT_TRUE(Event(kEventPickModeOff));
+  EXPECT_FALSE(Labels().PickMode);
+  Event(kEventPickModeOn);
+  EXPECT_TRUE(Event(kEventPickModeOffClear));
+  EXPECT_FALSE(Labels().PickMode);
+}
+
+class PickTest : public AppListenerTest {
+ protected:
+  void SetUp() override {
+    AppListenerTest::SetUp();
+    for (const char* name : {"A", "B", "C", "D"}) {
+      host_.Scene().AddModel(PipeModel(name, std::string("H") + name, /*path=*/false));
+    }
+    Event(kEventPickModeOn);
+  }
+
+  void Pick(const std::string& name) {
+    host_.SetMouseSelection(std::string(texts::kScenePipeNode) + "." + name);
+    EXPECT_TRUE(Event(kEventPick));
+  }
+
+  static void StoreCollision(const std::string& first, const std::string& second, const std::string& text) {
+    InsectInfo info;
+    info.firstPipe = first;
+    info.secondPipe = second;
+    info.intersects = true;
+    info.firstPoint[0] = 1;
+    info.secondPoint[0] = 2;
+    info.text = text;
+    Store().PipeCollisions[info.CollisionKey()] = info;
+  }
+};
+
+TEST_F(PickTest, SamePipeTwiceIsNoPair) {
+  StoreCollision("HA", "HA", "self");
+  Pick("A");
+  Pick("A");
+  EXPECT_EQ(Labels().FirstPickedPipe, "HA");
+  EXPECT_EQ(Labels().SecondPickedPipe, "");
+  EXPECT_TRUE(Labels().PairResults.empty());
+}
+
+TEST_F(PickTest, TwoPipesWithACollisionRecordGetTheirPairLabel) {
+  StoreCollision("HA", "HB", "1.50");
+  Pick("A");
+  EXPECT_EQ(Labels().FirstPickedPipe, "HA");
+  Pick("B");
+  ASSERT_EQ(Labels().PairResults.size(), 1u);
+  EXPECT_EQ(Labels().PairResults[0].Text, "1.50");
+  EXPECT_EQ(Labels().PairResults[0].FirstPoint.x, 1);
+  EXPECT_EQ(Labels().PairResults[0].SecondPoint.x, 2);
+  EXPECT_TRUE(Labels().PairLabelsShown);
+  EXPECT_FALSE(Labels().PairLabelEntities.empty());
+  EXPECT_TRUE(Labels().FirstPickedPipe.empty());
+  EXPECT_TRUE(Labels().SecondPickedPipe.empty());
+
+  // Pick mode off keeps the pair label; off with clearing removes it.
+  Event(kEventPickModeOff);
+  EXPECT_FALSE(Labels().PairLabelEntities.empty());
+  Event(kEventPickModeOn);
+  const std::size_t shown = host_.Entities().Entities().size();
+  Event(kEventPickModeOffClear);
+  EXPECT_TRUE(Labels().PairLabelEntities.empty());
+  EXPECT_LT(host_.Entities().Entities().size(), shown);
+}
+
+TEST_F(PickTest, AfterAFailedQueryTheNextPickIsSkippedAndTheOneAfterPairsWithTheLaterPipe) {
+  // Records exist for B-C and B-D, none for A-B.
+  StoreCollision("HB", "HC", "bc");
+  StoreCollision("HB", "HD", "bd");
+  Pick("A");
+  Pick("B");
+  EXPECT_EQ(Labels().FirstPickedPipe, "HA");
+  EXPECT_EQ(Labels().SecondPickedPipe, "HB");
+  EXPECT_TRUE(Labels().PairResults.empty());
+
+  Pick("C");
+  EXPECT_EQ(Labels().FirstPickedPipe, "HB");
+  EXPECT_EQ(Labels().SecondPickedPipe, "");
+  EXPECT_TRUE(Labels().PairResults.empty());
+
+  Pick("D");
+  ASSERT_EQ(Labels().PairResults.size(), 1u);
+  EXPECT_EQ(Labels().PairResults[0].Text, "bd");
+}
+
+TEST_F(PickTest, NothingHappensOutsidePickModeOrWithoutTheInterfaces) {
+  host_.Scene().AddModel(PipeModel("P", "HP", /*path=*/true));
+  Event(kEventPickModeOff);
+  Pick("P");
+  EXPECT_TRUE(Labels().FirstPickedPipe.empty());
+  EXPECT_FALSE(Labels().PathArrowsShown);
+  EXPECT_TRUE(host_.Entities().Entities().empty());
+
+  Event(kEventPickModeOn);
+  for (int missing = 0; missing < 2; ++missing) {
+    vanthost::InterfaceSelection selection;
+    (missing == 0 ? selection.modelData : selection.scene) = false;
+    Rebind(selection);
+    Pick("P");
+    EXPECT_TRUE(Labels().FirstPickedPipe.empty()) << missing;
+    EXPECT_TRUE(host_.Entities().Entities().empty()) << missing;
+  }
+
+  // With everything present the same pick draws the path and is recorded.
+  Rebind(vanthost::InterfaceSelection());
+  Pick("P");
+  EXPECT_EQ(Labels().FirstPickedPipe, "HP");
+  EXPECT_TRUE(Labels().PathArrowsShown);
+  EXPECT_FALSE(host_.Entities().Entities().empty());
+}
+
+TEST_F(PickTest, APickOfNothingRecordsNothing) {
+  host_.SetMouseSelection(std::nullopt);
+  EXPECT_TRUE(Event(kEventPick));
+  EXPECT_TRUE(Labels().FirstPickedPipe.empty());
+}
+
+}  // namespace
+}  // namespace QxVantAppAsynchCMDManager
