@@ -79,7 +79,13 @@ std::vector<std::string> InterfaceSelection::Names() const {
 
 ReferenceHost::ReferenceHost() = default;
 
-ReferenceHost::~ReferenceHost() { DetachPlugin(); }
+// The plug-in may already be unloaded here, so it is not called: the slot is
+// only released, and its functions answer "tick 0, no window" until another
+// host takes it. A loaded plug-in gets its own sources back when PluginLoader
+// unloads it.
+ReferenceHost::~ReferenceHost() {
+  if (hook_slot_ >= 0) g_slots[hook_slot_].store(nullptr);
+}
 
 QxVant::APP::HostBlock ReferenceHost::MakeHostBlock(const InterfaceSelection& selection) const {
   // The block carries mutable interface pointers; the host hands itself over.

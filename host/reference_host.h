@@ -65,6 +65,8 @@ struct InterfaceSelection {
 class ReferenceHost {
  public:
   ReferenceHost();
+  // Does not call the plug-in (it may be gone): call DetachPlugin first to
+  // give an in-process plug-in its own clock and window back.
   ~ReferenceHost();
   ReferenceHost(const ReferenceHost&) = delete;
   ReferenceHost& operator=(const ReferenceHost&) = delete;

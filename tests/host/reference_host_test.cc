@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "common/system_texts.h"
 #include "entry/module.h"
 #include "platform/clock.h"
@@ -93,6 +95,24 @@ TEST_F(InProcessHostTest, AttachRefusesASecondPluginAndMissingEntries) {
   EXPECT_FALSE(host_.AttachPlugin(PluginFunctions()));
   ASSERT_TRUE(host_.AttachPlugin(kInProcess));
   EXPECT_FALSE(host_.AttachPlugin(kInProcess));
+}
+
+TEST_F(InProcessHostTest, HookSlotsAreFewAndComeBackWhenAHostGoes) {
+  std::vector<std::unique_ptr<ReferenceHost>> hosts;
+  for (int attached = 0; attached < 64; ++attached) {
+    hosts.push_back(std::make_unique<ReferenceHost>());
+    if (!hosts.back()->AttachPlugin(kInProcess)) break;
+  }
+  ASSERT_LT(hosts.size(), 64u);  // the last one found every slot taken
+  EXPECT_FALSE(hosts.back()->Attached());
+  hosts.pop_back();
+  hosts.erase(hosts.begin());  // destroyed while attached: its slot is free again
+  auto late = std::make_unique<ReferenceHost>();
+  ASSERT_TRUE(late->AttachPlugin(kInProcess));
+  late->SetClock(4321);
+  EXPECT_EQ(platform::TickCountMs(), 4321u);
+  late->DetachPlugin();
+  for (auto& host : hosts) host->DetachPlugin();
 }
 
 TEST_F(InProcessHostTest, EntryCodesRegisterAndRemoveTheListeners) {
