@@ -52,7 +52,8 @@ constexpr NamedAddress kAddressNames[] = {
     {"query-insection", ids::ID_PIPE_QUERY_INSECTION},
 };
 
-const std::vector<std::string> kVerbs = {"entry", "cad", "event", "pick", "view", "wait", "snapshot", "expect"};
+const std::vector<std::string> kVerbs = {"entry", "cad",      "send",  "event", "pick",
+                                         "view",  "wait",     "snapshot", "expect"};
 
 template <typename T>
 T HostRecord(bool (*reader)(const Json&, const std::string&, T&, std::string&), const Json& value,
@@ -241,6 +242,21 @@ CadStep ParseCad(const Json& cad, const std::string& path) {
   return step;
 }
 
+SendStep ParseSend(const Json& send, const std::string& path) {
+  CheckMembers(send, {"from", "payload", "times"}, path);
+  SendStep step;
+  const Json* from = Member(send, "from", path);
+  if (from == nullptr) Fail(PointerText(path, "from"), "missing: the sender's event ID");
+  step.from = AddressFromJson(*from, PointerText(path, "from"));
+  if (const Json* payload = Member(send, "payload", path)) {
+    step.payload = HostRecord(json::RecordFromJson, *payload, PointerText(path, "payload"));
+  }
+  if (const Json* times = Member(send, "times", path)) {
+    step.times = static_cast<int32_t>(IntField(*times, PointerText(path, "times"), 1, 100000));
+  }
+  return step;
+}
+
 // ---- event -----------------------------------------------------------------
 
 EventStep ParseEvent(const Json& step_json, const std::string& path) {
@@ -343,7 +359,7 @@ Step ParseStep(const Json& step_json, const std::string& path, std::set<std::str
     if (!verb.empty()) Fail(PointerText(path, key), "a step has one verb (also \"" + verb + "\")");
     verb = key;
   }
-  if (verb.empty()) Fail(path, "no verb (entry, cad, event, pick, view, wait, snapshot, expect)");
+  if (verb.empty()) Fail(path, "no verb (entry, cad, send, event, pick, view, wait, snapshot, expect)");
   if (step_json.contains("data") && verb != "event") Fail(PointerText(path, "data"), "only an event carries data");
 
   const Json& value = step_json[verb];
@@ -354,6 +370,8 @@ Step ParseStep(const Json& step_json, const std::string& path, std::set<std::str
     step.action = EntryStep{static_cast<int32_t>(IntField(value, at, INT32_MIN, INT32_MAX))};
   } else if (verb == "cad") {
     step.action = ParseCad(value, at);
+  } else if (verb == "send") {
+    step.action = ParseSend(value, at);
   } else if (verb == "event") {
     step.action = ParseEvent(step_json, path);
   } else if (verb == "pick") {

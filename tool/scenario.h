@@ -5,8 +5,8 @@
 //   std::string error;
 //   if (!ParseScenario(text, scenario, error)) ...   // "step 3: /steps/3/cad/to: ..."
 //
-// Every step is one verb (entry, cad, event, pick, view, wait, snapshot,
-// expect); an optional "about" text documents a step or the whole file.
+// Every step is one verb (entry, cad, send, event, pick, view, wait,
+// snapshot, expect); an optional "about" text documents a step or the whole file.
 // Plain values, thread-compatible.
 #ifndef QXVANT_TOOL_SCENARIO_H_
 #define QXVANT_TOOL_SCENARIO_H_
@@ -60,6 +60,14 @@ struct EventStep {
   Qx3DViewAPI::EntityInfo entity;
 };
 
+// What another plug-in in the host's process does: queue custom data for
+// the CAD side through the plug-in's exported message manager.
+struct SendStep {
+  QxVant::ID from;  // the sender's event ID
+  Qx3DViewAPI::DataBinExtention payload;
+  int32_t times = 1;
+};
+
 struct PickStep {
   std::optional<std::string> name;  // nothing: no model under the mouse
 };
@@ -87,8 +95,8 @@ struct ExpectStep {
   bool exists = true;
 };
 
-using StepAction =
-    std::variant<EntryStep, CadStep, EventStep, PickStep, ViewStep, WaitStep, SnapshotStep, ExpectStep>;
+using StepAction = std::variant<EntryStep, CadStep, SendStep, EventStep, PickStep, ViewStep, WaitStep,
+                                SnapshotStep, ExpectStep>;
 
 struct Step {
   std::string verb;

@@ -8,6 +8,7 @@
 #include "host/json_records.h"
 #include "qxvant/message_ids.h"
 #include "tool/expect.h"
+#include "tool/plugin_exports.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -102,6 +103,29 @@ class Player {
     }
   }
 
+  void Do(const SendStep& step) {
+    std::string error;
+    if (!exports_bound_ && !exports_.Bind(loader_.CopyPath(), error)) {
+      report_["result"] = false;
+      report_["message"] = error;
+      return;
+    }
+    exports_bound_ = true;
+    int queued = 0;
+    std::string refusal;
+    for (int32_t i = 0; i < step.times; ++i) {
+      std::string send_error;
+      if (exports_.SendCustomData(step.from, step.payload, send_error)) {
+        ++queued;
+      } else {
+        refusal = send_error;
+      }
+    }
+    report_["result"] = queued == step.times;
+    report_["value"] = queued;
+    if (queued != step.times) report_["error"] = Ordered(json::TextToJson(refusal));
+  }
+
   void Do(const EventStep& step) {
     Delivery delivery;
     const std::string name = EventName(step.code);
@@ -177,6 +201,8 @@ class Player {
   const PluginLoader& loader_;
   RunResult& result_;
   const ViewObserver& observer_;
+  PluginExports exports_;  // bound on the first send
+  bool exports_bound_ = false;
   OrderedJson report_;
   OrderedJson snapshots_out_ = OrderedJson::object();
   const OrderedJson* steps_ = nullptr;
@@ -212,16 +238,18 @@ bool RunScenario(const Scenario& scenario, const std::string& plugin_path, RunRe
   }
 
   RunResult run;
-  OrderedJson steps = OrderedJson::array();
-  Player player(host, loader, run, observer);
-  player.SetSteps(&steps);
-  for (std::size_t i = 0; i < scenario.steps.size(); ++i) steps.push_back(player.Play(i, scenario.steps[i]));
-
-  run.report = OrderedJson::object();
-  run.report["steps"] = std::move(steps);
-  run.report["snapshots"] = std::move(player.Snapshots());
-  run.report["state"] = StateOf(host, loader);
-  if (observer) observer("", host);
+  {
+    // The player lets go of the library before it is unloaded.
+    OrderedJson steps = OrderedJson::array();
+    Player player(host, loader, run, observer);
+    player.SetSteps(&steps);
+    for (std::size_t i = 0; i < scenario.steps.size(); ++i) steps.push_back(player.Play(i, scenario.steps[i]));
+    run.report = OrderedJson::object();
+    run.report["steps"] = std::move(steps);
+    run.report["snapshots"] = std::move(player.Snapshots());
+    run.report["state"] = StateOf(host, loader);
+    if (observer) observer("", host);
+  }
   host.DetachPlugin();
   loader.Unload();
   result = std::move(run);

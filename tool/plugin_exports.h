@@ -1,0 +1,39 @@
+// The plug-in's exported message manager, reached as another plug-in in the
+// host's process reaches it: by the exported symbols of the loaded library.
+// Scenarios use it to queue records for the CAD side's query, which no
+// listener of the plug-in itself does.
+//
+// Itanium C++ ABI only (the symbols are looked up by their mangled names);
+// elsewhere every call reports that it is not available. One thread.
+#ifndef QXVANT_TOOL_PLUGIN_EXPORTS_H_
+#define QXVANT_TOOL_PLUGIN_EXPORTS_H_
+
+#include <string>
+
+#include "qxvant/data_bin_extention.h"
+#include "qxvant/id.h"
+
+namespace vanthost {
+
+class PluginExports {
+ public:
+  // Looks the symbols up in the library loaded from `library_path` (it must
+  // already be loaded). False with `error` when they are not there.
+  bool Bind(const std::string& library_path, std::string& error);
+  ~PluginExports();
+
+  // CVantAsynchMsgMng::GetInstance().SendCustomData(id, data, error).
+  bool SendCustomData(const QxVant::ID& id, const Qx3DViewAPI::DataBinExtention& data, std::string& error);
+  // CVantAsynchMsgMng::GetInstance().IsCustomDataSent(id).
+  bool IsCustomDataSent(const QxVant::ID& id);
+
+ private:
+  void* handle_ = nullptr;
+  void* (*get_instance_)() = nullptr;
+  bool (*send_)(void*, const QxVant::ID&, const Qx3DViewAPI::DataBinExtention&, std::string&) = nullptr;
+  bool (*is_sent_)(void*, const QxVant::ID&) = nullptr;
+};
+
+}  // namespace vanthost
+
+#endif  // QXVANT_TOOL_PLUGIN_EXPORTS_H_
