@@ -1,6 +1,7 @@
 #include "qxvant/vant_asynch_msg_mng.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "common/system_texts.h"
@@ -33,7 +34,12 @@ bool CVantAsynchMsgMng::SendCustomData(const QxVant::ID& id, const DataBinExtent
   // not keep other threads waiting.
   DataBinExtention record;
   record.id = id;
-  record.children.push_back(data);
+  try {
+    record.children.push_back(data);
+  } catch (const std::bad_alloc&) {
+    error = texts::kTransportFailed;
+    return false;
+  }
 
   SendPool& pool = GetSendPool();
   platform::TimedLock guard(pool.lock, SendPool::kLockTimeoutMs);
@@ -46,7 +52,12 @@ bool CVantAsynchMsgMng::SendCustomData(const QxVant::ID& id, const DataBinExtent
     error = texts::kPoolFull;
     return false;
   }
-  pool.records.push_back(std::move(record));
+  try {
+    pool.records.push_back(std::move(record));
+  } catch (const std::bad_alloc&) {
+    error = texts::kTransportFailed;
+    return false;
+  }
   return true;
 }
 
