@@ -3,12 +3,9 @@
 
 #include <cstring>
 
-#include "entry/app_object.h"
 #include "entry/module.h"
 #include "messaging/asynch_app_listener.h"
 #include "messaging/asynch_cmd_listener.h"
-#include "messaging/cad_loop_state.h"
-#include "messaging/send_pool.h"
 #include "pipe/pipe_listeners.h"
 #include "platform/clock.h"
 #include "platform/window.h"
@@ -17,21 +14,11 @@
 
 namespace qxvant {
 
-CQxVantAppAsynchCMDManagerApp::CQxVantAppAsynchCMDManagerApp() { CreateLoadTimeObjects(); }
-
-void CQxVantAppAsynchCMDManagerApp::CreateLoadTimeObjects() {
-  Module::Get<QxVantAppAsynchCMDManager::SendPool>();
-  Module::Get<QxVantAppAsynchCMDManager::CadLoopState>();
-}
-
 namespace {
 
 using QxVantAppAsynchCMDManager::CAsynchAppListener;
 using QxVantAppAsynchCMDManager::CAsynchCMDListener;
 using QxVantAppAsynchCMDManager::CVantAsynchMsgMng;
-
-// Built at load, destroyed at unload.
-CQxVantAppAsynchCMDManagerApp g_app;
 
 constexpr int32_t kEntryAnswer = 116;
 const QxVant::ID kRequestKinds[] = {
@@ -77,6 +64,7 @@ bool BindHost(const void* argument) {
 
 bool UnbindHost() {
   const QxVant::APP::HostBlock& host = Module::Host();
+  // Both listeners exist from here on, as after a binding.
   Module::Get<CAsynchCMDListener>();
   if (QxVant::APP::IHostMessageSystem* messages = host.Messages()) {
     for (const QxVant::ID& kind : kRequestKinds) messages->RemoveRegistration(kind);

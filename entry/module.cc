@@ -1,5 +1,6 @@
 #include "entry/module.h"
 
+#include "entry/app_object.h"
 #include "platform/window.h"
 
 namespace qxvant {
@@ -54,6 +55,8 @@ void Module::Reset() {
   module.DestroyAll();
   module.host_ = QxVant::APP::HostBlock();
   module.metrics_ = ViewMetrics();
+  // A freshly loaded module has its load-time objects already.
+  CQxVantAppAsynchCMDManagerApp::CreateLoadTimeObjects();
 }
 
 }  // namespace qxvant
