@@ -54,6 +54,10 @@ int main(int argc, char** argv) {
   run->add_option("SCENARIO", run_options.scenario, "scenario file (JSON)")->required();
   run->add_option("--plugin", run_options.plugin, "plug-in library (default: the one built beside vanthost)");
   run->add_option("--out", run_options.output, "report file (default: stdout)");
+  CLI::Option* svg = run->add_option("--svg", run_options.svg_file, "picture of the final view (SVG)");
+  CLI::Option* svg_dir =
+      run->add_option("--svg-dir", run_options.svg_dir, "one picture per snapshot, DIR/NAME.svg");
+  svg->excludes(svg_dir);
   run->callback([&]() { status = vanthost::RunScenarioCommand(run_options); });
 
   vanthost::ValidateOptions validate_options;

@@ -64,7 +64,7 @@ void SetUpHost(const HostSetup& setup, ReferenceHost& host) {
 class Player {
  public:
   Player(ReferenceHost& host, const PluginLoader& loader, RunResult& result, const ViewObserver& observer)
-      : host_(host), loader_(loader), result_(result), observer_(observer) {}
+      : host_(host), loader_(loader), result_(result), observer_(observer), colours_(host.Entities()) {}
 
   OrderedJson Play(std::size_t index, const Step& step) {
     report_ = OrderedJson::object();
@@ -79,9 +79,21 @@ class Player {
   void SetSteps(const OrderedJson* steps) { steps_ = steps; }
 
   OrderedJson& Snapshots() { return snapshots_out_; }
+  const TextColourRecorder& Colours() const { return colours_; }
 
  private:
   void Do(const EntryStep& step) {
+    if (step.code == 3) {
+      // The host block as the host hands it over, with the entity interface
+      // seen through the recorder of text colours.
+      QxVant::APP::HostBlock block = host_.MakeHostBlock(host_.Interfaces());
+      if (block.entries[5] != nullptr) block.entries[5] = static_cast<QxVant::APP::IHostEntities*>(&colours_);
+      EntryCommand command;
+      command.code = 3;
+      command.argument = &block;
+      report_["result"] = loader_.Functions().entry(&command);
+      return;
+    }
     int32_t value = 0;
     report_["result"] = host_.CallEntry(step.code, &value);
     if (step.code == 4) report_["value"] = value;
@@ -177,7 +189,7 @@ class Player {
 
   void Do(const SnapshotStep& step) {
     snapshots_out_[step.name] = StateOf(host_, loader_);
-    if (observer_) observer_(step.name, host_);
+    if (observer_) observer_(step.name, host_, colours_);
     report_["result"] = true;
   }
 
@@ -201,6 +213,7 @@ class Player {
   const PluginLoader& loader_;
   RunResult& result_;
   const ViewObserver& observer_;
+  TextColourRecorder colours_;
   PluginExports exports_;  // bound on the first send
   bool exports_bound_ = false;
   OrderedJson report_;
@@ -248,7 +261,7 @@ bool RunScenario(const Scenario& scenario, const std::string& plugin_path, RunRe
     run.report["steps"] = std::move(steps);
     run.report["snapshots"] = std::move(player.Snapshots());
     run.report["state"] = StateOf(host, loader);
-    if (observer) observer("", host);
+    if (observer) observer("", host, player.Colours());
   }
   host.DetachPlugin();
   loader.Unload();

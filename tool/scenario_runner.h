@@ -16,6 +16,7 @@
 #include "host/reference_host.h"
 #include "tool/json_values.h"
 #include "tool/scenario.h"
+#include "tool/text_colours.h"
 
 namespace vanthost {
 
@@ -33,8 +34,10 @@ struct RunResult {
 };
 
 // Called at every snapshot step (with its name) and once at the end (with
-// an empty name), while the host still stands.
-using ViewObserver = std::function<void(const std::string& snapshot, const ReferenceHost& host)>;
+// an empty name), while the host still stands; `colours` knows the text
+// colour of every texture the plug-in made.
+using ViewObserver =
+    std::function<void(const std::string& snapshot, ReferenceHost& host, const TextColourRecorder& colours)>;
 
 // False with `error` (what and where) when the plug-in cannot be loaded or
 // attached; a scenario that runs to its end is a success whatever its

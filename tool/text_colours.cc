@@ -1,0 +1,29 @@
+#include "tool/text_colours.h"
+
+namespace vanthost {
+
+std::optional<uint32_t> TextColourRecorder::TextColour(const QxVant::ID& texture) const {
+  for (const auto& entry : colours_) {
+    if (entry.first == texture) return entry.second;
+  }
+  return std::nullopt;
+}
+
+bool TextColourRecorder::RenderTextImage(const std::string& text, const Qx3DViewAPI::LogFont& font,
+                                         uint32_t colour, uint32_t secondColour, Qx3DViewAPI::TextImage& image) {
+  const bool rendered = inner_.RenderTextImage(text, font, colour, secondColour, image);
+  if (rendered) last_colour_ = colour;
+  return rendered;
+}
+
+bool TextColourRecorder::CreateTexture(Qx3DViewAPI::TextureInfo& texture) {
+  const bool created = inner_.CreateTexture(texture);
+  // The builders make a text's texture right after rendering it.
+  if (created && last_colour_) {
+    colours_.emplace_back(texture.id, *last_colour_);
+    last_colour_.reset();
+  }
+  return created;
+}
+
+}  // namespace vanthost
