@@ -114,6 +114,10 @@ TEST(NamedMutexTest, TwoObjectsOfOneNameExcludeEachOther) {
   ASSERT_TRUE(first.valid());
   ASSERT_TRUE(first.TryLock(0));
   EXPECT_TRUE(first.TryLock(0)) << "a holder asking again keeps the lock";
+  {
+    NamedMutex same_thread(name);
+    EXPECT_FALSE(same_thread.TryLock(0)) << "another object on the holder's thread";
+  }
   EXPECT_FALSE(OnOtherThread([&] {
     NamedMutex second(name);
     return second.TryLock(20);

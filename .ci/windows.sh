@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The Windows target: cross-compiles the plug-in DLL, the tools-library
+# stand-in, the reference host, vanthost.exe and the tests with mingw-w64,
+# checks the DLL's exports and runs the whole test suite under wine.
+# Installs mingw-w64 and wine first when they are missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+packages=(g++-mingw-w64-x86-64-posix wine64 wine)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "installing: ${missing[*]}"
+  sudo=""
+  [[ $(id -u) -ne 0 ]] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j"$jobs"
+
+# The entry function must be exported under its plain C name.
+dll=build/windows/QxVantAppAsynchCMDManager.dll
+if ! x86_64-w64-mingw32-objdump -p "$dll" | grep -Eq '^[[:space:]]*\[ *[0-9]+\] QxVantAPPEntryPoint$'; then
+  echo "error: $dll does not export QxVantAPPEntryPoint undecorated" >&2
+  exit 1
+fi
+
+# A private wine prefix under the build folder, made once; one wine server
+# kept running for the whole test run saves its start-up for every test.
+export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
+  echo "creating the wine prefix $WINEPREFIX"
+  wineboot -i >/dev/null 2>&1 || true
+fi
+wineserver -p
+trap 'wineserver -k || true' EXIT
+ctest --preset windows -j"$jobs"
