@@ -48,7 +48,65 @@ void DecodeDoubles(double* values, const uint8_t* src, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) values[i] = coding::DecodeDouble(src + 8 * i);
 }
 
+// Encoded sizes, for the reservation of a whole record before it is written.
+// False for a tree deeper than a write accepts (the write fails anyway).
+uint64_t StringSize(const std::string& text) { return kMinString + text.size() + 1; }
+
+template <typename T>
+uint64_t ImagesSize(const std::vector<T>& records) { return 4 + static_cast<uint64_t>(records.size()) * sizeof(T); }
+
+uint64_t MeshSize(const MeshInfo& mesh) {
+  uint64_t total = 4 + 4 + 4 + 8;
+  for (const auto& chunk : mesh.vertexChunks) total += ImagesSize(chunk);
+  for (const auto& chunk : mesh.triangleChunks) total += ImagesSize(chunk);
+  return total;
+}
+
+uint64_t TextSize(const TextInfo& text) { return 72 + 2 * StringSize(text.text) + 16 + 4 + 8; }
+
+bool AddRecordSize(const DataBinExtention& record, int depth, uint64_t& total) {
+  if (depth >= CDataBlockExt::kMaxDepth) return false;
+  total += kIdSize + StringSize(record.caption) + StringSize(record.type) + 4 + 4 + 4;
+  for (const auto& block : record.blocks) total += 4 + block.size();
+  for (const DataBinExtention& child : record.children) {
+    if (!AddRecordSize(child, depth + 1, total)) return false;
+  }
+  return true;
+}
+
+bool AddEntitySize(const EntityInfo& entity, int depth, uint64_t& total) {
+  if (depth >= CDataBlockExt::kMaxDepth) return false;
+  total += StringSize(entity.name) + 1 + 4 + ImagesSize(entity.triangles) + 4 + 4 + 4;
+  for (const MeshInfo& mesh : entity.meshes) total += MeshSize(mesh);
+  for (const TextInfo& text : entity.texts) total += TextSize(text);
+  if (!AddRecordSize(entity.customData, 0, total)) return false;
+  for (const EntityInfo& child : entity.children) {
+    if (!AddEntitySize(child, depth + 1, total)) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+class CDataBlockExt::WriteScope {
+ public:
+  // `size` computes the record's encoded size; it runs only for the
+  // outermost write.
+  template <typename SizeFn>
+  WriteScope(CDataBlockExt& stream, SizeFn&& size) : stream_(stream) {
+    if (stream_.open_writes_++ != 0) return;
+    uint64_t total = 0;
+    if (size(total) && total <= std::numeric_limits<std::size_t>::max()) {
+      stream_.Reserve(static_cast<std::size_t>(total));
+    }
+  }
+  ~WriteScope() { --stream_.open_writes_; }
+  WriteScope(const WriteScope&) = delete;
+  WriteScope& operator=(const WriteScope&) = delete;
+
+ private:
+  CDataBlockExt& stream_;
+};
 
 // Opens a record read. The outermost read of a stream starts with no claims;
 // reads nested through the virtual readers share their caller's.
@@ -135,11 +193,10 @@ bool CDataBlockExt::ReadImages(std::vector<T>& records) {
   if (!ReadCount(count, sizeof(T))) return false;
   const auto n = static_cast<std::size_t>(count);
   Release(n * sizeof(T));  // read at once, right here
-  records.resize(n);
   // The count was checked against the bytes left, so the images are all
-  // there: one conversion (a memcpy on little-endian hosts) straight from
-  // the block.
-  CopyRecordImages<T>(records.data(), Cursor(), n);
+  // there: converted straight from the block into the list's one allocation.
+  const uint8_t* first = Cursor();
+  records.assign(ImageIterator<T>(first), ImageIterator<T>(first + n * sizeof(T)));
   Skip(n * sizeof(T));
   return true;
 }
@@ -147,6 +204,11 @@ bool CDataBlockExt::ReadImages(std::vector<T>& records) {
 // -------------------------------------------------------------- text list
 
 bool CDataBlockExt::WriteStringList(std::vector<std::string> texts) {
+  WriteScope scope(*this, [&](uint64_t& total) {
+    total = 4;
+    for (const std::string& text : texts) total += StringSize(text);
+    return true;
+  });
   if (!WriteCount(texts.size())) return false;
   for (const std::string& text : texts) {
     if (!WriteString(text)) return false;
@@ -172,7 +234,10 @@ bool CDataBlockExt::ReadStringList(std::vector<std::string>& texts) {
 
 // ------------------------------------------------------ DataBinExtention
 
-bool CDataBlockExt::WriteDataBinExtention(const DataBinExtention& record) { return WriteRecord(record, 0); }
+bool CDataBlockExt::WriteDataBinExtention(const DataBinExtention& record) {
+  WriteScope scope(*this, [&](uint64_t& total) { return AddRecordSize(record, 0, total); });
+  return WriteRecord(record, 0);
+}
 
 bool CDataBlockExt::WriteRecord(const DataBinExtention& record, int depth) {
   if (depth >= kMaxDepth) return false;
@@ -230,6 +295,10 @@ bool CDataBlockExt::ReadRecord(DataBinExtention& record, int depth) {
 // ------------------------------------------------------------- triangles
 
 bool CDataBlockExt::WriteTriangles(const std::vector<TriangleInfo>& triangles) {
+  WriteScope scope(*this, [&](uint64_t& total) {
+    total = ImagesSize(triangles);
+    return true;
+  });
   return WriteImages(triangles);
 }
 
@@ -241,6 +310,10 @@ bool CDataBlockExt::ReadTriangles(std::vector<TriangleInfo>& triangles) {
 // ------------------------------------------------------------------ mesh
 
 bool CDataBlockExt::WriteMesh(const MeshInfo& mesh) {
+  WriteScope scope(*this, [&](uint64_t& total) {
+    total = MeshSize(mesh);
+    return true;
+  });
   if (!WriteCount(mesh.vertexChunks.size())) return false;
   for (const std::vector<Qx3DViewAPI::VertexInfo>& chunk : mesh.vertexChunks) {
     if (!WriteImages(chunk)) return false;
@@ -312,7 +385,10 @@ bool CDataBlockExt::ReadText(TextInfo& text) {
 
 // ---------------------------------------------------------------- entity
 
-bool CDataBlockExt::WriteEntity(const EntityInfo& entity) { return WriteEntityAt(entity, 0); }
+bool CDataBlockExt::WriteEntity(const EntityInfo& entity) {
+  WriteScope scope(*this, [&](uint64_t& total) { return AddEntitySize(entity, 0, total); });
+  return WriteEntityAt(entity, 0);
+}
 
 bool CDataBlockExt::WriteEntityAt(const EntityInfo& entity, int depth) {
   if (depth >= kMaxDepth) return false;

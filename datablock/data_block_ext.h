@@ -71,6 +71,11 @@ class CDataBlockExt : public CDataBlockFile {
 
   std::size_t claimed_ = 0;
   int open_reads_ = 0;  // record reads in progress (nested through the virtual readers)
+
+  // The outermost record write reserves the record's whole encoded size at
+  // once, so a scene-sized block grows once instead of every grow step.
+  class WriteScope;
+  int open_writes_ = 0;
 };
 
 }  // namespace datablock

@@ -64,6 +64,19 @@ void MemoryFile::Write(const void* source, std::size_t count) {
 
 void MemoryFile::Skip(std::size_t count) { position_ += count < Remaining() ? count : Remaining(); }
 
+bool MemoryFile::Reserve(std::size_t count) {
+  if (!owned_ || grow_step_ == 0) return false;
+  if (count > std::numeric_limits<std::size_t>::max() - position_) return false;
+  const std::size_t end = position_ + count;
+  if (end <= capacity_) return true;
+  try {
+    Grow(end);
+  } catch (const MemoryFileError&) {
+    return false;
+  }
+  return true;
+}
+
 void MemoryFile::Grow(std::size_t needed) {
   if (grow_step_ == 0) throw MemoryFileError();
   const std::size_t steps = needed / grow_step_ + (needed % grow_step_ != 0 ? 1 : 0);

@@ -46,6 +46,12 @@ class MemoryFile {
   const uint8_t* Cursor() const { return buffer_ + position_; }
   // Advances over bytes already consumed through Cursor().
   void Skip(std::size_t count);
+  // Makes room for `count` more bytes past the position in one growth (to
+  // the next multiple of the grow step), so that a writer that knows its size
+  // up front does not regrow block by block. False, with nothing changed,
+  // when the buffer is fixed or memory runs out; the writes then fail as
+  // they would have.
+  bool Reserve(std::size_t count);
 
  private:
   void Grow(std::size_t needed);

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 
 #include "datablock/coding.h"
@@ -60,6 +61,40 @@ void CopyRecordImages(void* dst, const void* src, std::size_t count) {
     RecordImage<T>::Swap(static_cast<uint8_t*>(dst), static_cast<const uint8_t*>(src), count);
   }
 }
+
+// Walks an array of (possibly unaligned) images in a block, giving each as a
+// record: a vector built from a range of these allocates once and converts
+// every record straight into place, without first constructing it.
+template <typename T>
+class ImageIterator {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = T;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const T*;
+  using reference = T;
+
+  explicit ImageIterator(const uint8_t* at) : at_(at) {}
+  T operator*() const {
+    T record;
+    CopyRecordImages<T>(&record, at_, 1);
+    return record;
+  }
+  ImageIterator& operator++() {
+    at_ += sizeof(T);
+    return *this;
+  }
+  ImageIterator operator++(int) {
+    ImageIterator before = *this;
+    at_ += sizeof(T);
+    return before;
+  }
+  bool operator==(const ImageIterator& other) const { return at_ == other.at_; }
+  bool operator!=(const ImageIterator& other) const { return at_ != other.at_; }
+
+ private:
+  const uint8_t* at_;
+};
 
 static_assert(offsetof(Qx3DViewAPI::TriangleInfo, reserved) == 192, "TriangleInfo trailing fields at 192");
 static_assert(offsetof(Qx3DViewAPI::VertexInfo, u) == 48, "VertexInfo u at 48");

@@ -109,6 +109,21 @@ TEST(MemoryFileTest, AttachWithGrowStepTakesBufferOver) {
   EXPECT_STREQ(out, "abcdef");
 }
 
+TEST(MemoryFileTest, ReserveGrowsOnceToNextMultiple) {
+  MemoryFile file(100);
+  file.Write("ab", 2);
+  EXPECT_TRUE(file.Reserve(1000));  // room for 1002 bytes
+  EXPECT_EQ(file.Capacity(), 1100u);
+  EXPECT_EQ(file.GetLength(), 2u);  // nothing written
+  EXPECT_TRUE(file.Reserve(10));    // already there
+  EXPECT_EQ(file.Capacity(), 1100u);
+  const Bytes block = B({1});
+  MemoryFile fixed;
+  fixed.Attach(block.data(), block.size());
+  EXPECT_FALSE(fixed.Reserve(10));
+  EXPECT_EQ(fixed.Capacity(), 1u);
+}
+
 TEST(MemoryFileTest, NoGrowStepMeansNoGrowth) {
   MemoryFile file(0);
   EXPECT_THROW(file.Write("a", 1), MemoryFileError);
