@@ -13,6 +13,6 @@ fi
 cmake --preset default >/dev/null
 cmake --build --preset default -j"$jobs"
 ctest --preset default -j"$jobs"
-if [[ "${1:-}" != "--linux-only" && -x scripts/windows.sh ]]; then
-  scripts/windows.sh
+if [[ "${1:-}" != "--linux-only" ]]; then
+  .ci/windows.sh
 fi
