@@ -29,7 +29,8 @@ class MemoryFile {
   // Reads `buffer` in place (grow_step 0: fixed) or takes it over as if written.
   void Attach(const uint8_t* buffer, std::size_t size, std::size_t grow_step = 0);
   // Hands the buffer and its ownership to the caller (free with std::free);
-  // the file is left empty.
+  // the file is left empty. A fixed buffer stays the caller's: Detach hands
+  // out a std::malloc'd copy of it instead. Null when the file is empty.
   uint8_t* Detach();
 
   // Copies min(count, length - position) bytes; returns the count copied.
