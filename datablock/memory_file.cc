@@ -26,12 +26,15 @@ void MemoryFile::Attach(const uint8_t* buffer, std::size_t size, std::size_t gro
 
 uint8_t* MemoryFile::Detach() {
   uint8_t* result = buffer_;
-  if (!owned_ && buffer_ != nullptr) {
+  if (!owned_) {
     // The caller's own buffer is not ours to give away: hand out a copy so
     // that what Detach returns is always freed with std::free.
-    result = static_cast<uint8_t*>(std::malloc(length_ != 0 ? length_ : 1));
-    if (result == nullptr) throw MemoryFileError();
-    if (length_ != 0) std::memcpy(result, buffer_, length_);
+    result = nullptr;
+    if (length_ != 0) {
+      result = static_cast<uint8_t*>(std::malloc(length_));
+      if (result == nullptr) throw MemoryFileError();
+      std::memcpy(result, buffer_, length_);
+    }
   }
   buffer_ = nullptr;
   capacity_ = 0;

@@ -30,7 +30,8 @@ class MemoryFile {
   void Attach(const uint8_t* buffer, std::size_t size, std::size_t grow_step = 0);
   // Hands the buffer and its ownership to the caller (free with std::free);
   // the file is left empty. A fixed buffer stays the caller's: Detach hands
-  // out a std::malloc'd copy of it instead. Null when the file is empty.
+  // out a std::malloc'd copy of it instead. May be null when the file holds
+  // no bytes.
   uint8_t* Detach();
 
   // Copies min(count, length - position) bytes; returns the count copied.
