@@ -160,27 +160,39 @@ bool AddCentredQuad(Qx3DViewAPI::EntityInfo& entity, const ge::Point3d& t, const
   return AddQuad(entity, corners);
 }
 
+// How a new text must turn to face the viewer: the angle about the label's
+// axis and the two half-turn flags, asked of the camera before the rectangle
+// is built and the entity made. Without a camera the label keeps its
+// geometry as built (angle 0, no flag).
+struct TextTurn {
+  double angle = 0;
+  bool backwards = false;
+  bool upside_down = false;
+};
+
+TextTurn FindTextTurn(const ge::Point3d& anchor, const ge::Vector3d& axis, const ge::Vector3d& side) {
+  TextTurn turn;
+  CVantAsynchEventTools::GetAxisLabelRotateAngle(ge::ToHost(anchor), ge::ToHost(axis), ge::ToHost(side), turn.angle,
+                                                 turn.backwards, turn.upside_down);
+  return turn;
+}
+
 // The turn that makes a new text read forwards and upright from the viewer's
 // side: half turns about the text's own centre first, then the turn by the
 // angle about the label's axis through the anchor, the same matrix the
 // re-orientation of labels gives. The arrows of the label get the plain turn.
-void TurnText(CPipeLabelMng& manager, IHostEntities& entities, const ID& entity, const ge::Point3d& anchor,
-              const ge::Vector3d& axis, const ge::Vector3d& side, const ge::Point3d& centre) {
-  double angle = 0;
-  bool backwards = false;
-  bool upside_down = false;
-  // Without a camera the label keeps its geometry as built (angle 0, no flag).
-  CVantAsynchEventTools::GetAxisLabelRotateAngle(ge::ToHost(anchor), ge::ToHost(axis), ge::ToHost(side), angle,
-                                                 backwards, upside_down);
-  if (angle > 0) {
-    Qx3DViewAPI::AcGeMatrix3d turn;
-    CVantAsynchEventTools::GetRotateAngleMatrix(angle, ge::ToHost(axis), ge::ToHost(anchor), turn);
-    manager.ArrowTransform = ge::FromHost(turn);
+void TurnText(CPipeLabelMng& manager, IHostEntities& entities, const ID& entity, const TextTurn& turn,
+              const ge::Point3d& anchor, const ge::Vector3d& axis, const ge::Vector3d& side,
+              const ge::Point3d& centre) {
+  if (turn.angle > 0) {
+    Qx3DViewAPI::AcGeMatrix3d plain;
+    CVantAsynchEventTools::GetRotateAngleMatrix(turn.angle, ge::ToHost(axis), ge::ToHost(anchor), plain);
+    manager.ArrowTransform = ge::FromHost(plain);
   }
-  if (angle > 0 || backwards || upside_down) {
+  if (turn.angle > 0 || turn.backwards || turn.upside_down) {
     Qx3DViewAPI::AcGeMatrix3d matrix;
-    CVantAsynchEventTools::GetRotateAngleMatrixEx(angle, ge::ToHost(axis), ge::ToHost(anchor), backwards,
-                                                  upside_down, ge::ToHost(side), ge::ToHost(centre), matrix);
+    CVantAsynchEventTools::GetRotateAngleMatrixEx(turn.angle, ge::ToHost(axis), ge::ToHost(anchor), turn.backwards,
+                                                  turn.upside_down, ge::ToHost(side), ge::ToHost(centre), matrix);
     entities.SetEntityTransform(entity, matrix, 0);
   }
 }
@@ -202,6 +214,7 @@ bool CreateTurnedText(LabelFamily family, CPipeLabelMng& manager, HostInterfaces
   const ge::Vector3d d = ge::VectorFromArray(text.direction);
   const ge::Vector3d n = ge::VectorFromArray(text.normal);
   const ge::Vector3d side = n.crossProduct(d);
+  const TextTurn turn = FindTextTurn(anchor, d, side);
   if (placement != nullptr) {
     placement->Direction = d;
     placement->UpVector = side;
@@ -210,7 +223,7 @@ bool CreateTurnedText(LabelFamily family, CPipeLabelMng& manager, HostInterfaces
   if (!AddCentredQuad(record, t, d, up, w, text.height)) return false;
   if (!entities->CreateMeshEntity(record, entity)) return false;
 
-  TurnText(manager, *entities, entity, anchor, d, side, centre);
+  TurnText(manager, *entities, entity, turn, anchor, d, side, centre);
   lists.entities.push_back(entity);
   entity_id = entity;
   return true;

@@ -465,6 +465,30 @@ TEST_F(LabelEntitiesTest, TextFailureKeepsWhatWasCreated) {
                                 MakeText({0, 0, 0}, {1, 0, 0}, {0, -1, 0}, 0.6), {0, 0, 1}));
 }
 
+// The turning texts ask for the camera once the companion exists and before
+// the entity is made, so a refused entity has still cost exactly one camera
+// query; the pair text never turns and never asks.
+TEST_F(LabelEntitiesTest, TheCameraIsAskedBeforeTheEntityIsMade) {
+  struct Case {
+    const char* refuse;
+    int queries_turning;
+  };
+  const Case cases[] = {{"CreateCompanion", 0}, {"CreateMeshEntity", 1}, {"", 1}};
+  for (LabelFamily family : kFamilies) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(FamilyName(family)) + ": refuse '" + c.refuse + "'");
+      qxvant::Module::Reset();
+      NewHost();
+      m_ = &CPipeLabelMng::GetInstance();
+      host_->entities.refuse = c.refuse;
+      EyeFrom({0, 0, 0}, {0, 10, 10});
+      QxVant::ID entity;
+      CreateText(family, MakeText({0, 0, 0}, {1, 0, 0}, {0, -1, 0}, 0.6), {0, 0, 1}, entity);
+      EXPECT_EQ(host_->view.queries, family == LabelFamily::kPairLabel ? 0 : c.queries_turning);
+    }
+  }
+}
+
 // ---- turning at creation -------------------------------------------------------
 
 // A pipe label of a pipe along `d` through the origin, laid out as the pipe
