@@ -37,6 +37,12 @@ if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
   echo "creating the wine prefix $WINEPREFIX"
   wineboot -i >/dev/null 2>&1 || true
 fi
+# Windows without a display: the null graphics driver still makes windows,
+# which the main-window tests need. The prefix's own server restarts to use it.
+if ! wine reg query 'HKCU\Software\Wine\Drivers' /v Graphics 2>/dev/null | grep -q null; then
+  wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 || true
+  wineserver -k || true
+fi
 wineserver -p
 trap 'wineserver -k || true' EXIT
 ctest --preset windows -j"$jobs"
