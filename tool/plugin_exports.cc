@@ -1,6 +1,8 @@
 #include "tool/plugin_exports.h"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <dlfcn.h>
 #endif
 
@@ -18,24 +20,33 @@ constexpr const char kIsCustomDataSent[] =
 
 template <typename T>
 T Symbol(void* handle, const char* name) {
-#if !defined(_WIN32)
-  return reinterpret_cast<T>(dlsym(handle, name));
+#if defined(_WIN32)
+  return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name)));
 #else
-  (void)handle;
-  (void)name;
-  return nullptr;
+  return reinterpret_cast<T>(dlsym(handle, name));
 #endif
 }
 
 }  // namespace
 
 bool PluginExports::Bind(const std::string& library_path, std::string& error) {
-#if defined(_WIN32)
+#if defined(_WIN32) && !defined(_WIN64)
+  // 32-bit Windows passes the object of a member function in a register
+  // (thiscall), so the members cannot be called as plain functions.
   (void)library_path;
-  error = "the plug-in's exported classes are not reachable on this platform";
+  error = "the plug-in's exported classes are not reachable from a 32-bit build";
   return false;
+#endif
+#if defined(_WIN32)
+  // The module that is already loaded; its reference count stays as it is.
+  HMODULE module = nullptr;
+  if (handle_ == nullptr &&
+      GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, library_path.c_str(), &module)) {
+    handle_ = module;
+  }
 #else
   if (handle_ == nullptr) handle_ = dlopen(library_path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+#endif
   if (handle_ == nullptr) {
     error = library_path + ": not loaded";
     return false;
@@ -48,7 +59,6 @@ bool PluginExports::Bind(const std::string& library_path, std::string& error) {
     return false;
   }
   return true;
-#endif
 }
 
 PluginExports::~PluginExports() {

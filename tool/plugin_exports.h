@@ -3,8 +3,9 @@
 // Scenarios use it to queue records for the CAD side's query, which no
 // listener of the plug-in itself does.
 //
-// Itanium C++ ABI only (the symbols are looked up by their mangled names);
-// elsewhere every call reports that it is not available. One thread.
+// The symbols are looked up by their Itanium C++ ABI names (GCC and Clang,
+// mingw-w64 included); a build of another ABI is reported as not exporting
+// them. One thread.
 #ifndef QXVANT_TOOL_PLUGIN_EXPORTS_H_
 #define QXVANT_TOOL_PLUGIN_EXPORTS_H_
 
