@@ -128,11 +128,12 @@ bool CreatePathArrows(CPipeLabelMng& manager, HostInterfaces host) {
 
   PathLabelPlacement placement;
   // The placement loop advances by TotalLength + SpaceLength: a sum of zero
-  // or less would never end it, and an arrow of no length (or one pointing
-  // backwards) marks nothing. Such settings, or a path or setting that is not
-  // finite, give no arrows: the path is shown empty.
-  const bool placeable = arrow_length > 0 && step > 0 && std::isfinite(step) && std::isfinite(length) &&
-                         std::isfinite(lift) && std::isfinite(head_length) && std::isfinite(head_half_width) &&
+  // or less would never end it. Such settings, or a path or setting that is
+  // not finite, give no arrows: the path is shown empty. An arrow length of
+  // zero or less with a positive step still ends the loop and places its
+  // arrows as the settings say (of no length, or against the path).
+  const bool placeable = step > 0 && std::isfinite(step) && std::isfinite(length) && std::isfinite(lift) &&
+                         std::isfinite(head_length) && std::isfinite(head_half_width) &&
                          std::isfinite(manager.PathArrowTextDistance) && std::isfinite(manager.TextHeight);
 
   for (int k = 0; placeable && k < kMaxArrowsPerPath; ++k) {

@@ -199,9 +199,8 @@ struct GuardCase {
 TEST_F(PathArrowTest, SettingsThatCannotEndThePlacementGiveNoArrows) {
   const double inf = std::numeric_limits<double>::infinity();
   const GuardCase cases[] = {
-      {"no arrow length", 0, 2},
-      {"negative arrow length", -1, 4},
       {"step of zero", 2, -2},
+      {"step of zero without arrow length", 0, 0},
       {"negative step", 2, -5},
       {"infinite gap", 2, inf},
       {"not a number", std::nan(""), 2},
@@ -216,6 +215,47 @@ TEST_F(PathArrowTest, SettingsThatCannotEndThePlacementGiveNoArrows) {
     EXPECT_TRUE(Placement().TextAnchors.empty());
   }
   EXPECT_TRUE(entities_.Entities().empty());
+}
+
+// An arrow length of zero or less still steps along the path by the positive
+// sum: floor((L - TotalLength) / (TotalLength + SpaceLength)) + 1 arrows, each
+// drawn between the path points at s and s + TotalLength, all finite.
+TEST_F(PathArrowTest, AnArrowLengthOfZeroOrLessStillStepsAlongThePath) {
+  struct Case {
+    const char* name;
+    double total, space;
+    std::size_t arrows;
+    double first_tail_x, first_tip_x, second_tail_x, second_tip_x;
+  };
+  const Case cases[] = {
+      // s = 0, 2, ..., 10: arrows of no length, whose zero chord is lifted
+      // along the vertical fallback (-1, 0, 0).
+      {"no arrow length", 0, 2, 6, -0.3, -0.3, 1.7, 1.7},
+      // s = 0, 3, 6, 9 with tips 1 back: the first tip stays at the start
+      // (a zero chord again), the others point against the path.
+      {"negative arrow length", -1, 4, 4, -0.3, -0.3, 3, 2},
+  };
+  mng_->PathPoints = {{0, 0, 0}, {10, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mng_->TotalLength = c.total;
+    mng_->SpaceLength = c.space;
+    ASSERT_TRUE(CreatePathArrows(*mng_, block_));
+    const auto& ids = Placement().ArrowEntityIds;
+    ASSERT_EQ(ids.size(), 2 * c.arrows);
+    EXPECT_EQ(Placement().TextAnchors.size(), 2 * c.arrows);
+    EXPECT_NEAR(Vertices(ids[0]).at(0).x, c.first_tail_x, 1e-12);
+    EXPECT_NEAR(Vertices(ids[0]).at(1).x, c.first_tip_x, 1e-12);
+    EXPECT_NEAR(Vertices(ids[2]).at(0).x, c.second_tail_x, 1e-12);
+    EXPECT_NEAR(Vertices(ids[2]).at(1).x, c.second_tip_x, 1e-12);
+    for (const ID& id : ids) {
+      for (const auto& p : Vertices(id)) EXPECT_TRUE(Finite(p));
+      const auto& transform = Entity(id).transform;
+      if (transform) {
+        for (double m : transform->m) EXPECT_TRUE(std::isfinite(m));
+      }
+    }
+  }
 }
 
 TEST_F(PathArrowTest, APathThatIsNotFiniteGivesNoArrows) {
