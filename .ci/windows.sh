@@ -25,7 +25,8 @@ cmake --build --preset windows -j"$jobs"
 
 # The entry function must be exported under its plain C name.
 dll=build/windows/QxVantAppAsynchCMDManager.dll
-if ! x86_64-w64-mingw32-objdump -p "$dll" | grep -Eq '^[[:space:]]*\[ *[0-9]+\] QxVantAPPEntryPoint$'; then
+exports=$(x86_64-w64-mingw32-objdump -p "$dll")
+if ! grep -Eq '^[[:space:]]*\[ *[0-9]+\] QxVantAPPEntryPoint$' <<<"$exports"; then
   echo "error: $dll does not export QxVantAPPEntryPoint undecorated" >&2
   exit 1
 fi
@@ -36,13 +37,20 @@ export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDE
 if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
   echo "creating the wine prefix $WINEPREFIX"
   wineboot -i >/dev/null 2>&1 || true
+  wineserver -w  # set-up finished: its helper processes have ended
 fi
 # Windows without a display: the null graphics driver still makes windows,
-# which the main-window tests need. The prefix's own server restarts to use it.
+# which the main-window tests need; the next server start takes it up.
 if ! wine reg query 'HKCU\Software\Wine\Drivers' /v Graphics 2>/dev/null | grep -q null; then
   wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 || true
-  wineserver -k || true
+  wineserver -w
 fi
-wineserver -p
-trap 'wineserver -k || true' EXIT
+# (A server of this prefix that already runs is used as it is.)
+if wineserver -p 2>/dev/null; then
+  trap 'wineserver -k || true' EXIT
+fi
+# The first program of a server starts wine's system processes, which keep
+# that program's output open: started here, they do not hold the pipes the
+# test run reads its programs' output from.
+wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 ctest --preset windows -j"$jobs"
