@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "host/reference_host.h"
@@ -170,19 +171,80 @@ bool BytesFromJson(const Json& j, const std::string& path, std::vector<uint8_t>&
   return true;
 }
 
-Json DoubleToJson(double value) {
-  if (!std::isfinite(value)) return nullptr;
+namespace {
+
+// The NaN that arithmetic makes; it prints as plain "NaN".
+constexpr uint64_t kDefaultNaNBits = 0x7FF8000000000000ull;
+constexpr uint64_t kExponentBits = 0x7FF0000000000000ull;
+constexpr uint64_t kFractionBits = 0x000FFFFFFFFFFFFFull;
+
+uint64_t BitsOf(double value) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+double DoubleOfBits(uint64_t bits) {
+  double value = 0;
+  std::memcpy(&value, &bits, sizeof value);
   return value;
 }
 
-bool DoubleFromJson(const Json& j, const std::string& path, double& value, std::string& error) {
-  if (!j.is_number()) return Fail(error, path, "expected a number");
-  value = j.get<double>();
+// "NaN(0x<16 hex digits>)": the bits of a NaN other than the default one.
+bool NaNFromText(const std::string& text, double& value) {
+  const std::string head = "NaN(0x";
+  if (text.size() != head.size() + 17 || text.compare(0, head.size(), head) != 0 || text.back() != ')') {
+    return false;
+  }
+  uint64_t bits = 0;
+  for (std::size_t i = head.size(); i + 1 < text.size(); ++i) {
+    const int digit = HexValue(text[i]);
+    if (digit < 0) return false;
+    bits = bits * 16u + static_cast<uint64_t>(digit);
+  }
+  if ((bits & kExponentBits) != kExponentBits || (bits & kFractionBits) == 0) return false;  // not a NaN
+  value = DoubleOfBits(bits);
   return true;
 }
 
+}  // namespace
+
+Json DoubleToJson(double value) {
+  if (std::isfinite(value)) return value;
+  if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+  const uint64_t bits = BitsOf(value);
+  if (bits == kDefaultNaNBits) return "NaN";
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "NaN(0x%016llx)", static_cast<unsigned long long>(bits));
+  return buffer;
+}
+
+bool DoubleFromJson(const Json& j, const std::string& path, double& value, std::string& error) {
+  if (j.is_number()) {
+    value = j.get<double>();
+    return true;
+  }
+  if (j.is_string()) {
+    const std::string& text = j.get_ref<const std::string&>();
+    if (text == "Infinity") {
+      value = std::numeric_limits<double>::infinity();
+      return true;
+    }
+    if (text == "-Infinity") {
+      value = -std::numeric_limits<double>::infinity();
+      return true;
+    }
+    if (text == "NaN") {
+      value = DoubleOfBits(kDefaultNaNBits);
+      return true;
+    }
+    if (NaNFromText(text, value)) return true;
+  }
+  return Fail(error, path, "expected a number");
+}
+
 Json FloatToJson(float value) {
-  if (!std::isfinite(value)) return nullptr;
+  if (!std::isfinite(value)) return DoubleToJson(static_cast<double>(value));
   char buffer[64];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer - 1, value);
   *result.ptr = '\0';
@@ -754,6 +816,10 @@ Json EntityRecordToJson(const HostEntities& entities, const EntityRecord& record
   out["name"] = TextToJson(record.name);
   out["hidden"] = record.hidden;
   out["transform"] = record.transform ? MatrixToJson(*record.transform) : Json(nullptr);
+  // Every kind lists the same fields; one that the kind does not have is
+  // null (a mesh draws no lines, a named entity has no colour).
+  out["colour"] = nullptr;
+  out["lineFlag"] = nullptr;
   Json vertices = Json::array();
   switch (record.kind) {
     case EntityKind::kPrimitive:

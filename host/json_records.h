@@ -4,8 +4,12 @@
 // when its bytes do not convert (accepted on input too); a byte array is
 // lower-case hex; points and vectors [x, y, z]; colours [r, g, b, a] as
 // integers 0-255; a matrix 16 numbers, row-major; doubles print so that they
-// read back bit for bit (non-finite doubles print as null); event codes and
-// masks are "0x%08X" texts. Field names are the record field names.
+// read back bit for bit (JSON has no number for the non-finite ones: they
+// are the texts "Infinity", "-Infinity", "NaN", or "NaN(0x<16 hex digits>)"
+// for a NaN with other bits, and are read back from them); event codes and
+// masks are "0x%08X" texts. Field names are the record field names, and
+// objects keep them in the record's own order (ordered_json), so that a
+// record reads as it is declared.
 //
 // Readers take the JSON value and its JSON Pointer path (for messages); a
 // field left out keeps the record's construction value, an unknown field or
@@ -33,7 +37,7 @@ class ReferenceHost;
 
 namespace json {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 
 // ---- Scalars --------------------------------------------------------------
 Json IdToJson(const QxVant::ID& id);
@@ -42,7 +46,9 @@ Json TextToJson(const std::string& multibyte);
 bool TextFromJson(const Json& j, const std::string& path, std::string& multibyte, std::string& error);
 Json BytesToJson(const std::vector<uint8_t>& bytes);  // lower-case hex
 bool BytesFromJson(const Json& j, const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
+// A number, or for a non-finite double the text form above.
 Json DoubleToJson(double value);
+// A number or one of the non-finite texts.
 bool DoubleFromJson(const Json& j, const std::string& path, double& value, std::string& error);
 // A float printed with its own shortest digits (0.6f prints 0.6).
 Json FloatToJson(float value);
@@ -106,7 +112,8 @@ bool HitTestFromJson(const Json& j, const std::string& path, Qx3DViewAPI::HitTes
 //   {"camera", "registrations": [{"id", "name", "codes", "mask"}],
 //    "modelTypes", "models": [full names, depth first],
 //    "entities": [{"id", "kind", "name", "hidden", "transform" (16 | null),
-//                  "colour", "lineFlag" (primitives), "vertices": [[x,y,z]...],
+//                  "colour" (null for named), "lineFlag" (null but for
+//                  primitives), "vertices": [[x,y,z]...],
 //                  "uvs": [[u,v]...] and "triangles": [[i,j,k]...] (meshes),
 //                  "text", "material" (ID | null), "texture" (ID | null)}],
 //    "materials": [{"id", "kind", "textureId", "colour2", "colour3", "flag"}],

@@ -8,13 +8,17 @@ namespace {
 
 constexpr std::size_t kShortText = 240;
 
-std::string Short(const Json& value) {
-  std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+// Member order does not count in a comparison: plain JSON objects are maps.
+using PlainJson = nlohmann::json;
+
+template <typename AnyJson>
+std::string Short(const AnyJson& value) {
+  std::string text = value.dump(-1, ' ', false, AnyJson::error_handler_t::replace);
   if (text.size() > kShortText) text = text.substr(0, kShortText) + "...";
   return text;
 }
 
-bool Near(const Json& actual, const Json& expected, double tolerance) {
+bool Near(const PlainJson& actual, const PlainJson& expected, double tolerance) {
   if (expected.is_array()) {
     if (!actual.is_array() || actual.size() != expected.size()) return false;
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -40,13 +44,13 @@ bool IsNumberTree(const Json& value) {
 
 ExpectOutcome EvaluateExpect(const ExpectStep& expect, const OrderedJson& document) {
   ExpectOutcome outcome;
-  const Json* found = nullptr;
-  Json actual;
+  const PlainJson* found = nullptr;
+  PlainJson actual;
   try {
     const OrderedJson::json_pointer pointer(expect.at);
     if (document.contains(pointer)) {
       // Compared as plain JSON: member order does not count.
-      actual = Json(document.at(pointer));
+      actual = PlainJson(document.at(pointer));
       found = &actual;
     }
   } catch (const OrderedJson::exception&) {
@@ -62,14 +66,14 @@ ExpectOutcome EvaluateExpect(const ExpectStep& expect, const OrderedJson& docume
       break;
     case ExpectStep::Check::kEquals:
       outcome.expected = Short(expect.value);
-      outcome.passed = found != nullptr && actual == expect.value;
+      outcome.passed = found != nullptr && actual == PlainJson(expect.value);
       break;
     case ExpectStep::Check::kCount:
       outcome.expected = "count " + Short(expect.value);
       if (found != nullptr) {
         if (actual.is_array() || actual.is_object()) {
           outcome.actual = "count " + std::to_string(actual.size());
-          outcome.passed = Json(actual.size()) == expect.value;
+          outcome.passed = PlainJson(actual.size()) == PlainJson(expect.value);
         } else {
           outcome.actual = std::string(actual.type_name()) + " " + Short(actual) + " (no count)";
         }
@@ -79,7 +83,7 @@ ExpectOutcome EvaluateExpect(const ExpectStep& expect, const OrderedJson& docume
       char tolerance[32];
       std::snprintf(tolerance, sizeof tolerance, "%g", expect.tolerance);
       outcome.expected = Short(expect.value) + " within " + tolerance;
-      outcome.passed = found != nullptr && Near(actual, expect.value, expect.tolerance);
+      outcome.passed = found != nullptr && Near(actual, PlainJson(expect.value), expect.tolerance);
       break;
     }
   }

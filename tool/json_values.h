@@ -2,8 +2,9 @@
 // json_records.h): an error type for input that cannot be taken, the
 // ordered JSON of the reports, JSON Pointer paths and a few field readers.
 //
-// Inputs are read as nlohmann::json with the host's readers; the verbs'
-// outputs are ordered_json so that a report reads in the order it was made.
+// Inputs and outputs are ordered_json, the host's JSON type, so that a report
+// reads in the order it was made; comparisons that must not depend on member
+// order (expectations) convert to nlohmann::json first.
 // Readers throw InputError("<path>: <what>"); the verbs catch it and print
 // one line. Thread-compatible.
 #ifndef QXVANT_TOOL_JSON_VALUES_H_
@@ -19,7 +20,7 @@
 
 namespace vanthost {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 using OrderedJson = nlohmann::ordered_json;
 
 // Input that cannot be taken; the message starts with the JSON Pointer of

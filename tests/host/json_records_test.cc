@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "common/system_texts.h"
 #include "host/reference_host.h"
@@ -52,9 +56,42 @@ TEST(JsonScalarsTest, DoublesReadBackBitForBit) {
     ASSERT_TRUE(DoubleFromJson(parsed, "/d", back, error));
     EXPECT_EQ(std::memcmp(&back, &v, sizeof v), 0) << v;
   }
-  EXPECT_TRUE(DoubleToJson(std::nan("")).is_null());
   EXPECT_EQ(FloatToJson(0.6f).dump(), "0.6");
   EXPECT_EQ(static_cast<float>(FloatToJson(0.6f).get<double>()), 0.6f);
+}
+
+// JSON has no number for them, so the non-finite doubles of a block from
+// another program are texts that read back to the same bits.
+TEST(JsonScalarsTest, NonFiniteDoublesAreTextsThatReadBackBitForBit) {
+  struct Case {
+    uint64_t bits;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0x7FF0000000000000ull, "Infinity"},
+      {0xFFF0000000000000ull, "-Infinity"},
+      {0x7FF8000000000000ull, "NaN"},
+      {0xFFF8000000000000ull, "NaN(0xfff8000000000000)"},
+      {0x7FF0000000000001ull, "NaN(0x7ff0000000000001)"},
+  };
+  for (const Case& c : cases) {
+    double value = 0;
+    std::memcpy(&value, &c.bits, sizeof value);
+    const Json text = DoubleToJson(value);
+    EXPECT_EQ(text, c.text);
+    double back = 0;
+    std::string error;
+    ASSERT_TRUE(DoubleFromJson(Json::parse(text.dump()), "/d", back, error)) << error;
+    EXPECT_EQ(std::memcmp(&back, &value, sizeof value), 0) << c.text;
+  }
+  EXPECT_EQ(FloatToJson(std::numeric_limits<float>::infinity()), "Infinity");
+  double ignored = 0;
+  std::string error;
+  for (const char* bad : {"nan", "Inf", "NaN(0x7ff0000000000000)", "NaN(0x3ff0000000000000)", "NaN(0x7ff8)", "1.5"}) {
+    EXPECT_FALSE(DoubleFromJson(Json(bad), "/d", ignored, error)) << bad;
+    EXPECT_EQ(error.rfind("/d: ", 0), 0u) << error;
+  }
+  EXPECT_FALSE(DoubleFromJson(Json(nullptr), "/d", ignored, error));
 }
 
 TEST(JsonScalarsTest, CodesColoursAndBytes) {
@@ -282,6 +319,52 @@ TEST(HostStateJsonTest, ReportsTheHostAsItStands) {
                             "posted"}) {
     EXPECT_TRUE(state.contains(field)) << field;
   }
+}
+
+std::vector<std::string> KeysOf(const Json& object) {
+  std::vector<std::string> keys;
+  for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
+  return keys;
+}
+
+// A reader of the report meets the fields in the order the records declare
+// them, and every entity, whatever its kind, with the same fields.
+TEST(HostStateJsonTest, FieldsComeInTheirOwnOrderAndEveryEntityHasThemAll) {
+  ReferenceHost host;
+  Qx3DViewAPI::PrimitiveInfo line;
+  line.vertices.resize(2);
+  host.Entities().CreatePrimitiveEntity(line, platform::NewGuid());
+  host.Entities().CreateMeshEntity(EntityInfo(), platform::NewGuid());
+  host.Entities().CreateNamedEntity("group", platform::NewGuid());
+  host.Document().WriteCustomData(DataBinExtention());
+
+  const Json state = HostStateToJson(host, std::nullopt);
+  using Keys = std::vector<std::string>;
+  EXPECT_EQ(KeysOf(state), (Keys{"camera", "registrations", "modelTypes", "models", "entities", "materials",
+                                 "textures", "companions", "posted", "document", "settingsFile"}));
+  EXPECT_EQ(KeysOf(state["camera"]), (Keys{"eye", "lookAt", "fov", "flag", "up"}));
+  EXPECT_EQ(KeysOf(state["document"]["{00000000-0000-0000-0000-000000000000}"]),
+            (Keys{"id", "caption", "type", "number", "blocks", "children"}));
+  const Keys contract = {"id", "kind", "name", "hidden", "transform", "colour", "lineFlag", "vertices",
+                         "text", "material", "texture"};
+  ASSERT_EQ(state["entities"].size(), 3u);
+  for (const Json& entity : state["entities"]) {
+    Keys keys = KeysOf(entity);
+    // A mesh adds its texture coordinates and triangles after its vertices.
+    keys.erase(std::remove_if(keys.begin(), keys.end(),
+                              [](const std::string& key) { return key == "uvs" || key == "triangles"; }),
+               keys.end());
+    EXPECT_EQ(keys, contract) << entity.dump();
+  }
+  EXPECT_EQ(state["entities"][0]["lineFlag"], 0);
+  EXPECT_EQ(state["entities"][1]["colour"], Json::parse("[0, 0, 0, 0]"));
+  EXPECT_TRUE(state["entities"][1]["lineFlag"].is_null());
+  EXPECT_TRUE(state["entities"][2]["colour"].is_null());
+  EXPECT_TRUE(state["entities"][2]["lineFlag"].is_null());
+  EXPECT_EQ(state["entities"][2]["vertices"], Json::array());
+
+  const Json hit = HitTestToJson(Qx3DViewAPI::HitTestRequest());
+  EXPECT_EQ(KeysOf(hit), (Keys{"origin", "direction", "candidates", "hitFound"}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -182,6 +183,59 @@ TEST(BlockCommand, DoublesReadBackBitForBit) {
   ToolResult decoded = DecodeHex("camera", hex);
   ASSERT_EQ(decoded.status, 0);
   EXPECT_EQ(EncodeHex("camera", decoded.out), hex);
+}
+
+TEST(BlockCommand, NonFiniteDoublesReadBackBitForBit) {
+  // eye: +infinity, -infinity, the default NaN; look-at: a NaN with other bits, 1, -0.
+  const std::string hex =
+      "000000000000f07f000000000000f0ff000000000000f87f"
+      "0100000000f0ff7f000000000000f03f0000000000000080";
+  ToolResult decoded = DecodeHex("camera", hex);
+  ASSERT_EQ(decoded.status, 0) << decoded.err;
+  EXPECT_EQ(json::parse(decoded.out),
+            json::parse(R"j({"eye": ["Infinity", "-Infinity", "NaN"], "lookAt": ["NaN(0x7ffff00000000001)", 1.0, -0.0]})j"));
+  EXPECT_EQ(EncodeHex("camera", decoded.out), hex);
+}
+
+// The member names of every object in `value`, depth first, in the order
+// the text gives them.
+void CollectKeyOrders(const nlohmann::ordered_json& value, const std::string& path,
+                      std::vector<std::pair<std::string, std::vector<std::string>>>& orders) {
+  if (value.is_object()) {
+    std::vector<std::string> keys;
+    for (auto it = value.begin(); it != value.end(); ++it) keys.push_back(it.key());
+    orders.emplace_back(path, keys);
+    for (auto it = value.begin(); it != value.end(); ++it) CollectKeyOrders(it.value(), path + "/" + it.key(), orders);
+  } else if (value.is_array() && !value.empty()) {
+    CollectKeyOrders(value[0], path + "/0", orders);
+  }
+}
+
+TEST(BlockCommand, DecodedRecordsListTheirFieldsInTheirOwnOrder) {
+  using Keys = std::vector<std::string>;
+  const Keys record = {"id", "caption", "type", "number", "blocks", "children"};
+  const Keys vertex = {"position", "normal", "u", "v"};
+  const Keys mesh = {"vertexChunks", "triangleChunks", "colour", "maxVerticesPerChunk", "maxTrianglesPerChunk"};
+  const Keys text = {"position", "direction", "normal", "text", "height", "factor",
+                     "param1",   "colour",    "param2", "param3", "param4"};
+  const Keys entity = {"name", "flag", "colour", "triangles", "meshes", "texts", "customData", "children"};
+  const std::string value = R"({"name": "p", "triangles": [{}], "meshes": [{"vertexChunks": [[{}]]}], "texts": [{}],
+                                "customData": {"children": [{}]}})";
+  ToolResult decoded = DecodeHex("entity", EncodeHex("entity", value));
+  ASSERT_EQ(decoded.status, 0) << decoded.err;
+  std::vector<std::pair<std::string, Keys>> orders;
+  CollectKeyOrders(nlohmann::ordered_json::parse(decoded.out), "", orders);
+  const std::vector<std::pair<std::string, Keys>> expected = {
+      {"", entity},
+      {"/triangles/0", {"vertices", "reserved"}},
+      {"/triangles/0/vertices/0", vertex},
+      {"/meshes/0", mesh},
+      {"/meshes/0/vertexChunks/0/0", vertex},
+      {"/texts/0", text},
+      {"/customData", record},
+      {"/customData/children/0", record},
+  };
+  EXPECT_EQ(orders, expected);
 }
 
 // ---- damaged blocks ----------------------------------------------------------
