@@ -194,15 +194,18 @@ bool Matrix3d::isIdentity(double tol) const {
 
 // ------------------------------------------------------------- Polyline3d
 
-Polyline3d::Polyline3d(const std::vector<Point3d>& points) : points_(points) {}
-
-double Polyline3d::startParam() const { return 0.0; }
-
-double Polyline3d::endParam() const {
-  return points_.size() < 2 ? 0.0 : static_cast<double>(points_.size() - 1);
-}
-
 namespace {
+
+// Adds x to the double-double sum (hi, lo): Knuth's two-sum keeps the
+// rounding error of hi + x, and the pair is renormalised so that |lo| stays
+// within half a unit of hi's last place.
+void AddTo(double& hi, double& lo, double x) {
+  const double sum = hi + x;
+  const double virtual_x = sum - hi;
+  const double error = (hi - (sum - virtual_x)) + (x - virtual_x) + lo;
+  hi = sum + error;
+  lo = error - (hi - sum);
+}
 
 // The segment that holds parameter t (already clamped): at a vertex the one
 // that starts there, at the end the last one.
@@ -215,6 +218,34 @@ std::size_t SegmentAt(double t, std::size_t segments) {
 
 }  // namespace
 
+Polyline3d::Polyline3d(const std::vector<Point3d>& points) : points_(points) {
+  if (points_.size() < 2) return;
+  arc_.resize(points_.size());
+  double hi = 0.0;
+  double lo = 0.0;
+  for (std::size_t i = 0; i + 1 < points_.size(); ++i) {
+    AddTo(hi, lo, SegmentLength(i));
+    arc_[i + 1] = {hi, lo};
+  }
+  // A segment of infinite or NaN length (or a sum past the largest double)
+  // leaves no differences to take: such a line is walked segment by segment.
+  finite_ = std::isfinite(hi) && std::isfinite(lo);
+}
+
+double Polyline3d::startParam() const { return 0.0; }
+
+double Polyline3d::endParam() const {
+  return points_.size() < 2 ? 0.0 : static_cast<double>(points_.size() - 1);
+}
+
+double Polyline3d::SegmentLength(std::size_t i) const { return points_[i].distanceTo(points_[i + 1]); }
+
+double Polyline3d::Between(std::size_t from, std::size_t to) const {
+  // The high parts are close when the stretch is short, so their difference
+  // is exact; the low parts carry what the high parts rounded away.
+  return (arc_[to].hi - arc_[from].hi) + (arc_[to].lo - arc_[from].lo);
+}
+
 double Polyline3d::length(double t0, double t1, double /*tol*/) const {
   if (points_.size() < 2) return 0.0;
   const double end = endParam();
@@ -224,14 +255,18 @@ double Polyline3d::length(double t0, double t1, double /*tol*/) const {
   t1 = std::clamp(t1, 0.0, end);
   if (!(t0 == t0) || !(t1 == t1)) return 0.0;  // NaN parameters measure nothing
   if (t1 < t0) std::swap(t0, t1);
+  if (!finite_) return WalkLength(t0, t1);
+  if (!(t1 > t0)) return 0.0;
   const std::size_t segments = points_.size() - 1;
-  double total = 0.0;
-  for (std::size_t i = SegmentAt(t0, segments); i < segments; ++i) {
-    const double a = std::max(t0, static_cast<double>(i));
-    const double b = std::min(t1, static_cast<double>(i + 1));
-    if (b <= a) break;
-    total += (b - a) * points_[i].distanceTo(points_[i + 1]);
-  }
+  const std::size_t i0 = SegmentAt(t0, segments);
+  const std::size_t i1 = SegmentAt(t1, segments);
+  if (i0 == i1) return (t1 - t0) * SegmentLength(i0);
+  // The part of the first segment, the whole ones between, the part of the
+  // last: the same pieces a walk adds.
+  double total = (static_cast<double>(i0 + 1) - t0) * SegmentLength(i0);
+  total += Between(i0 + 1, i1);
+  const double last = t1 - static_cast<double>(i1);
+  if (last > 0) total += last * SegmentLength(i1);
   return total;
 }
 
@@ -247,28 +282,112 @@ double Polyline3d::paramAtLength(double t0, double s, bool forward, double tol) 
   }
   if (s == 0) return t0;
   if (!(tol > 0)) tol = 0;  // a negative tolerance would reach a zero-length segment's division
+  if (!finite_) return WalkParamAtLength(t0, s, forward, tol);
+  const std::size_t segments = points_.size() - 1;
+
+  // The segment t0 lies on is taken as the walk takes it. Beyond it the walk
+  // stops on the first segment k where the length still to go, `remaining`,
+  // fits (remaining <= seg - tol: a point inside k) or runs out at k's end
+  // (remaining - seg <= tol: the vertex after k). Once true that stays true
+  // for every later segment, so k is found by bisection on the summed
+  // lengths. Within tolerance of a segment's end counts as reaching it, so
+  // the full length lands exactly on the end parameter.
+  const auto stops = [tol](double remaining, double seg) { return remaining <= seg - tol || remaining - seg <= tol; };
+  // A point inside a segment, from the length gone into it; never before the
+  // segment's start (rounding of the sums may leave a hair below zero) and
+  // never a division by a segment of no length.
+  const auto inside = [tol](double remaining, double seg) { return seg > 0 && remaining <= seg - tol; };
+
+  if (forward) {
+    const std::size_t first = SegmentAt(t0, segments);
+    const double seg = SegmentLength(first);
+    const double stop = static_cast<double>(first + 1);
+    const double available = (stop - t0) * seg;
+    if (s <= available - tol) return t0 + s / seg;
+    const double rest = s - available;
+    if (rest <= tol) return stop;
+    // Length still to go at the start of segment k > first.
+    const auto remaining_at = [&](std::size_t k) { return rest - Between(first + 1, k); };
+    std::size_t lo = first + 1;
+    std::size_t hi = segments;
+    while (lo < hi) {
+      const std::size_t mid = lo + (hi - lo) / 2;
+      if (stops(remaining_at(mid), SegmentLength(mid))) {
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    if (lo == segments) return end;
+    const double remaining = remaining_at(lo);
+    const double seg_k = SegmentLength(lo);
+    if (inside(remaining, seg_k)) return static_cast<double>(lo) + std::max(remaining, 0.0) / seg_k;
+    return static_cast<double>(lo + 1);
+  }
+
+  // Backward: at a vertex the segment to walk is the one ending there.
+  if (!(t0 > 0)) return 0.0;
+  double base = std::floor(t0);
+  if (base == t0) base -= 1.0;
+  const auto first = static_cast<std::size_t>(base);
+  const double seg = SegmentLength(first);
+  const double available = (t0 - base) * seg;
+  if (s <= available - tol) return t0 - s / seg;
+  const double rest = s - available;
+  if (rest <= tol) return base;
+  // Length still to go at the end of segment j < first, and the lowest j
+  // (counting up from 0) where the walk, coming down, would not stop yet.
+  const auto remaining_at = [&](std::size_t j) { return rest - Between(j + 1, first); };
+  std::size_t lo = 0;
+  std::size_t hi = first;
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (stops(remaining_at(mid), SegmentLength(mid))) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  if (lo == 0) return 0.0;
+  const std::size_t j = lo - 1;
+  const double remaining = remaining_at(j);
+  const double seg_j = SegmentLength(j);
+  if (inside(remaining, seg_j)) return static_cast<double>(j + 1) - std::max(remaining, 0.0) / seg_j;
+  return static_cast<double>(j);
+}
+
+double Polyline3d::WalkLength(double t0, double t1) const {
+  const std::size_t segments = points_.size() - 1;
+  double total = 0.0;
+  for (std::size_t i = SegmentAt(t0, segments); i < segments; ++i) {
+    const double a = std::max(t0, static_cast<double>(i));
+    const double b = std::min(t1, static_cast<double>(i + 1));
+    if (b <= a) break;
+    total += (b - a) * SegmentLength(i);
+  }
+  return total;
+}
+
+double Polyline3d::WalkParamAtLength(double t0, double s, bool forward, double tol) const {
   const std::size_t segments = points_.size() - 1;
   double t = t0;
   if (forward) {
     for (std::size_t i = SegmentAt(t, segments); i < segments; ++i) {
-      const double seg = points_[i].distanceTo(points_[i + 1]);
+      const double seg = SegmentLength(i);
       const double stop = static_cast<double>(i + 1);
       const double available = (stop - t) * seg;
-      // Within tolerance of the segment's end counts as reaching it, so the
-      // full length lands exactly on the end parameter.
       if (s <= available - tol) return t + s / seg;
       s -= available;
       t = stop;
       if (s <= tol) return t;
     }
-    return end;
+    return endParam();
   }
-  // Backward: at a vertex the segment to walk is the one ending there.
   while (t > 0) {
     double base = std::floor(t);
     if (base == t) base -= 1.0;
     const auto i = static_cast<std::size_t>(base);
-    const double seg = points_[i].distanceTo(points_[i + 1]);
+    const double seg = SegmentLength(i);
     const double available = (t - base) * seg;
     if (s <= available - tol) return t - s / seg;
     s -= available;

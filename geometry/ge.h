@@ -88,7 +88,8 @@ struct Matrix3d {
 
 // An open polyline through an ordered point array, parameterised by vertex
 // index: parameter i is point i, and t in [i, i + 1] runs linearly along
-// segment i.
+// segment i. The arc length up to every vertex is summed once at
+// construction, so length and paramAtLength cost O(log n) per call.
 class Polyline3d {
  public:
   Polyline3d() = default;
@@ -110,7 +111,19 @@ class Polyline3d {
   const std::vector<Point3d>& points() const { return points_; }
 
  private:
+  // An arc length summed to twice the precision of a double, so that the
+  // difference of two of them is exact to the last bit of the stretch between.
+  struct Sum {
+    double hi = 0, lo = 0;
+  };
+  double SegmentLength(std::size_t i) const;
+  double Between(std::size_t from, std::size_t to) const;  // vertices from <= to
+  double WalkLength(double t0, double t1) const;
+  double WalkParamAtLength(double t0, double s, bool forward, double tol) const;
+
   std::vector<Point3d> points_;
+  std::vector<Sum> arc_;  // arc_[i]: arc length from point 0 to point i
+  bool finite_ = true;    // every segment length and their sum are finite
 };
 
 // Conversions to and from the host's mirror types (values copied).
