@@ -33,7 +33,9 @@ fi
 
 # A private wine prefix under the build folder, made once; one wine server
 # kept running for the whole test run saves its start-up for every test.
-export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko set-up, and no debugger waiting on a program that crashed:
+# the crash fails its test at once.
+export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
   echo "creating the wine prefix $WINEPREFIX"
   wineboot -i >/dev/null 2>&1 || true
