@@ -8,7 +8,7 @@
 #include "common/system_texts.h"
 #include "datablock/data_block_file.h"
 #include "label/label_entities.h"
-#include "label/pipe_labels.h"
+#include "label/label_geometry.h"
 #include "platform/codepage.h"
 #include "qxvant/ogre_app_tools.h"
 
@@ -16,39 +16,18 @@ namespace QxVantAppAsynchCMDManager {
 
 namespace {
 
-const ge::Vector3d kUp(0, 0, 1);
-
 // More arrows than this along one path would mean hundreds of thousands of
 // host objects for one pick (a path block of a few bytes can claim any
 // length); the path is then marked along its first stretch only.
 constexpr int kMaxArrowsPerPath = 10000;
 
-bool IsFinite(const ge::Point3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+// The colour of the arrows.
+constexpr Qx3DViewAPI::Colour kPathArrowColour = {30, 144, 255, 0};
 
-Qx3DViewAPI::VertexInfo Vertex(const ge::Point3d& p) {
-  Qx3DViewAPI::VertexInfo vertex;  // normal (0, 0, 1), u = v = 0
-  vertex.position[0] = p.x;
-  vertex.position[1] = p.y;
-  vertex.position[2] = p.z;
-  return vertex;
-}
-
-Qx3DViewAPI::TextInfo MarkText(const ge::Point3d& position, const ge::Vector3d& direction,
-                               const char* mark, double height) {
-  Qx3DViewAPI::TextInfo text;
-  const ge::Vector3d normal = direction.crossProduct(kUp);
-  text.position[0] = position.x;
-  text.position[1] = position.y;
-  text.position[2] = position.z;
-  text.direction[0] = direction.x;
-  text.direction[1] = direction.y;
-  text.direction[2] = direction.z;
-  text.normal[0] = normal.x;
-  text.normal[1] = normal.y;
-  text.normal[2] = normal.z;
-  text.text = mark;
-  text.height = height;
-  return text;
+// An "S" or "E" mark at `position`, reading along the path.
+Qx3DViewAPI::TextInfo MarkText(const ge::Point3d& position, const ge::Vector3d& direction, const char* mark,
+                               double height) {
+  return MakeTextInfo(position, direction, direction.crossProduct(ge::Vector3d::kZAxis), mark, height);
 }
 
 // Reads the stream string at the start of `block`.
@@ -152,15 +131,14 @@ bool CreatePathArrows(CPipeLabelMng& manager, HostInterfaces host) {
     const ge::Vector3d f = MakeLabelUpVector(e).normal();
     const ge::Point3d a0 = p0 + lift * f;
     const ge::Point3d a1 = p1 + lift * f;
-    const ge::Point3d w1 = a1 - head_length * e + head_half_width * f;
-    const ge::Point3d w2 = a1 - head_length * e - head_half_width * f;
+    const ArrowHead head = MakeArrowHead(a1, -e, head_length, head_half_width, f);
     const ge::Point3d t0 = a0 + manager.PathArrowTextDistance * f;
     const ge::Point3d t1 = a1 + manager.PathArrowTextDistance * f;
-    if (!IsFinite(a0) || !IsFinite(a1) || !IsFinite(w1) || !IsFinite(w2) || !IsFinite(t0) || !IsFinite(t1)) break;
+    if (!IsFinite(a0) || !IsFinite(a1) || !IsFinite(head.Wing1) || !IsFinite(head.Wing2) || !IsFinite(t0) || !IsFinite(t1)) break;
 
     placement.Direction = e;
-    placement.Normal = e.crossProduct(kUp);
-    placement.UpVector = e.crossProduct(kUp).crossProduct(e);
+    placement.Normal = e.crossProduct(ge::Vector3d::kZAxis);
+    placement.UpVector = placement.Normal.crossProduct(e);
     placement.PivotPoint = p1;
 
     TextAnchor start;
@@ -173,20 +151,18 @@ bool CreatePathArrows(CPipeLabelMng& manager, HostInterfaces host) {
     if (!CreateTextEntity(manager, host, end, p1, MarkText(t1, e, "E", manager.TextHeight), f)) return false;
     placement.TextAnchors.push_back(end);
 
-    Qx3DViewAPI::PrimitiveInfo shaft;
-    shaft.vertices = {Vertex(a0), Vertex(a1)};
-    shaft.colour = {30, 144, 255, 0};
-    shaft.lineFlag = 1;
     QxVant::ID shaft_id;
-    if (!CreateArrowEntity(LabelFamily::kPathArrow, manager, host, std::move(shaft), shaft_id)) return false;
+    if (!CreateArrowEntity(LabelFamily::kPathArrow, manager, host, MakeArrowPiece({a0, a1}, kPathArrowColour, 1),
+                           shaft_id)) {
+      return false;
+    }
     placement.ArrowEntityIds.push_back(shaft_id);
 
-    Qx3DViewAPI::PrimitiveInfo head;
-    head.vertices = {Vertex(w1), Vertex(a1), Vertex(w2)};
-    head.colour = {30, 144, 255, 0};
-    head.lineFlag = 0;
     QxVant::ID head_id;
-    if (!CreateArrowEntity(LabelFamily::kPathArrow, manager, host, std::move(head), head_id)) return false;
+    if (!CreateArrowEntity(LabelFamily::kPathArrow, manager, host,
+                           MakeArrowPiece({head.Wing1, a1, head.Wing2}, kPathArrowColour, 0), head_id)) {
+      return false;
+    }
     placement.ArrowEntityIds.push_back(head_id);
   }
 

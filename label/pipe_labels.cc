@@ -9,29 +9,19 @@
 #include "common/system_texts.h"
 #include "datablock/data_block_file.h"
 #include "label/label_entities.h"
+#include "label/label_geometry.h"
 #include "qxvant/host_records.h"
 
 namespace QxVantAppAsynchCMDManager {
 
 namespace {
 
-const double kPi = std::acos(-1.0);
-const ge::Vector3d kUp(0, 0, 1);
-
-bool IsFinite(const ge::Point3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-bool IsFinite(const ge::Vector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+// The colour of a gravity pipe's flow arrow.
+constexpr Qx3DViewAPI::Colour kFlowArrowColour = {255, 255, 255, 0};
 
 ge::Vector3d OriginOffset(const HostInterfaces& host) {
   if (host.Scene() == nullptr) return ge::Vector3d();
   return ge::FromHost(host.Scene()->GetOriginOffset());
-}
-
-Qx3DViewAPI::VertexInfo Vertex(const ge::Point3d& p) {
-  Qx3DViewAPI::VertexInfo vertex;  // normal (0, 0, 1), u = v = 0
-  vertex.position[0] = p.x;
-  vertex.position[1] = p.y;
-  vertex.position[2] = p.z;
-  return vertex;
 }
 
 // The pipe kind named by the caption of the label data child; 0 for none.
@@ -84,15 +74,6 @@ void PassRecord(PipeLabelInfo& record, CPipeLabelMng& manager, const HostInterfa
 }
 
 }  // namespace
-
-ge::Vector3d MakeLabelUpVector(const ge::Vector3d& direction) {
-  static const double kOneDegree = kPi / 180.0;
-  const ge::Vector3d d = direction.normal();
-  // A zero direction has angle 0 to +Z (angleTo's rule for zero vectors) and
-  // so takes the vertical fallback (-1, 0, 0): finite in every case.
-  if (d.angleTo(kUp) < kOneDegree || d.angleTo(-kUp) < kOneDegree) return ge::Vector3d(-1, 0, 0);
-  return d.crossProduct(kUp).crossProduct(d);
-}
 
 void CollectPipeLabel(Qx3DViewAPI::EntityInfo entity, HostInterfaces host) {
   if (host.ModelData() == nullptr || host.View() == nullptr) return;
@@ -179,20 +160,10 @@ bool CreatePipeLabel(CPipeLabelMng& manager, HostInterfaces host, PipeLabelInfo&
   const ge::Vector3d direction = record.Directions[0].normal();
   const ge::Vector3d up = MakeLabelUpVector(direction).normal();
 
-  Qx3DViewAPI::TextInfo text;
   const ge::Point3d text_position = base + manager.ArrowTextDistance * up;
-  const ge::Vector3d text_normal = direction.crossProduct(kUp);
-  text.position[0] = text_position.x;
-  text.position[1] = text_position.y;
-  text.position[2] = text_position.z;
-  text.direction[0] = direction.x;
-  text.direction[1] = direction.y;
-  text.direction[2] = direction.z;
-  text.normal[0] = text_normal.x;
-  text.normal[1] = text_normal.y;
-  text.normal[2] = text_normal.z;
-  text.text = record.Text;
-  text.height = manager.TextHeight;
+  const ge::Vector3d text_normal = direction.crossProduct(ge::Vector3d::kZAxis);
+  const Qx3DViewAPI::TextInfo text =
+      MakeTextInfo(text_position, direction, text_normal, record.Text, manager.TextHeight);
 
   LabelPlacement placement;
   placement.TextCentre = base + (manager.TextHeight * 0.5 + manager.ArrowTextDistance) * up;
@@ -207,9 +178,7 @@ bool CreatePipeLabel(CPipeLabelMng& manager, HostInterfaces host, PipeLabelInfo&
   const ge::Vector3d back = (tail - tip).normal();
   const double head_length = manager.LengthScale * manager.TotalLength;
   const double head_half_width = manager.WidthScale * manager.TotalLength * 0.5;
-  const ge::Point3d head_base = tip + head_length * back;
-  const ge::Point3d wing1 = head_base + head_half_width * up;
-  const ge::Point3d wing2 = head_base - head_half_width * up;
+  const ArrowHead head = MakeArrowHead(tip, back, head_length, head_half_width, up);
 
   // Damaged label data or settings (infinite or not-a-number values) must
   // not reach the host: such a label is not made at all.
@@ -217,7 +186,7 @@ bool CreatePipeLabel(CPipeLabelMng& manager, HostInterfaces host, PipeLabelInfo&
       !IsFinite(text_normal) || !std::isfinite(text.height)) {
     return false;
   }
-  if (gravity && (!IsFinite(tail) || !IsFinite(tip) || !IsFinite(wing1) || !IsFinite(wing2))) return false;
+  if (gravity && (!IsFinite(tail) || !IsFinite(tip) || !IsFinite(head.Wing1) || !IsFinite(head.Wing2))) return false;
 
   // The text first: making it may replace ArrowTransform, which the arrow
   // pieces of the same label then take.
@@ -225,22 +194,16 @@ bool CreatePipeLabel(CPipeLabelMng& manager, HostInterfaces host, PipeLabelInfo&
   record.EntityIds.push_back(placement.TextEntityId);
 
   if (gravity) {
-    Qx3DViewAPI::PrimitiveInfo shaft;
-    shaft.vertices = {Vertex(tail), Vertex(tip)};
-    shaft.colour = {255, 255, 255, 0};
-    shaft.lineFlag = 1;
-    Qx3DViewAPI::PrimitiveInfo head;
-    head.vertices = {Vertex(wing1), Vertex(tip), Vertex(wing2)};
-    head.colour = {255, 255, 255, 0};
-    head.lineFlag = 0;
-
     // Each piece is recorded as soon as it exists, so that hiding the label
     // hides it even when the other piece fails.
-    if (!CreateArrowEntity(LabelFamily::kPipeLabel, manager, host, std::move(shaft), placement.ShaftEntityId)) {
+    if (!CreateArrowEntity(LabelFamily::kPipeLabel, manager, host, MakeArrowPiece({tail, tip}, kFlowArrowColour, 1),
+                           placement.ShaftEntityId)) {
       return false;
     }
     record.EntityIds.push_back(placement.ShaftEntityId);
-    if (!CreateArrowEntity(LabelFamily::kPipeLabel, manager, host, std::move(head), placement.HeadEntityId)) {
+    if (!CreateArrowEntity(LabelFamily::kPipeLabel, manager, host,
+                           MakeArrowPiece({head.Wing1, tip, head.Wing2}, kFlowArrowColour, 0),
+                           placement.HeadEntityId)) {
       return false;
     }
     record.EntityIds.push_back(placement.HeadEntityId);

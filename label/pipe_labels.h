@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "label/label_geometry.h"  // MakeLabelUpVector, once declared here
 #include "label/pipe_label_mng.h"
 #include "qxvant/entity_records.h"
 
@@ -21,9 +22,6 @@ bool AddPipeLabel(PipeLabelInfo record, CPipeLabelMng& manager, HostInterfaces h
 bool UpdatePipeLabels(CPipeLabelMng& manager, HostInterfaces host, const ge::Point3d& eye);
 bool CreatePipeLabel(CPipeLabelMng& manager, HostInterfaces host, PipeLabelInfo& record);
 void SetPipeLabelHidden(HostInterfaces host, bool hidden, PipeLabelInfo record);
-// The label's up direction for a pipe direction: (-1, 0, 0) within 1 degree
-// of vertical, else the part of +Z across the direction (not normalised).
-ge::Vector3d MakeLabelUpVector(const ge::Vector3d& direction);
 
 }  // namespace QxVantAppAsynchCMDManager
 
