@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "common/system_texts.h"
+#include "label/label_turn.h"
 #include "platform/guid.h"
-#include "qxvant/vant_asynch_event_tools.h"
 
 namespace QxVantAppAsynchCMDManager {
 
@@ -160,40 +160,19 @@ bool AddCentredQuad(Qx3DViewAPI::EntityInfo& entity, const ge::Point3d& t, const
   return AddQuad(entity, corners);
 }
 
-// How a new text must turn to face the viewer: the angle about the label's
-// axis and the two half-turn flags, asked of the camera before the rectangle
-// is built and the entity made. Without a camera the label keeps its
-// geometry as built (angle 0, no flag).
-struct TextTurn {
-  double angle = 0;
-  bool backwards = false;
-  bool upside_down = false;
-};
-
-TextTurn FindTextTurn(const ge::Point3d& anchor, const ge::Vector3d& axis, const ge::Vector3d& side) {
-  TextTurn turn;
-  CVantAsynchEventTools::GetAxisLabelRotateAngle(ge::ToHost(anchor), ge::ToHost(axis), ge::ToHost(side), turn.angle,
-                                                 turn.backwards, turn.upside_down);
-  return turn;
-}
-
 // The turn that makes a new text read forwards and upright from the viewer's
-// side: half turns about the text's own centre first, then the turn by the
-// angle about the label's axis through the anchor, the same matrix the
-// re-orientation of labels gives. The arrows of the label get the plain turn.
-void TurnText(CPipeLabelMng& manager, IHostEntities& entities, const ID& entity, const TextTurn& turn,
+// side, asked of the camera before the rectangle is built and the entity
+// made (without a camera the label keeps its geometry as built): half turns
+// about the text's own centre first, then the turn by the angle about the
+// label's axis through the anchor, the same matrix the re-orientation of
+// labels gives. The arrows of the label get the plain turn.
+void TurnText(CPipeLabelMng& manager, IHostEntities& entities, const ID& entity, const LabelTurn& turn,
               const ge::Point3d& anchor, const ge::Vector3d& axis, const ge::Vector3d& side,
               const ge::Point3d& centre) {
-  if (turn.angle > 0) {
-    Qx3DViewAPI::AcGeMatrix3d plain;
-    CVantAsynchEventTools::GetRotateAngleMatrix(turn.angle, ge::ToHost(axis), ge::ToHost(anchor), plain);
-    manager.ArrowTransform = ge::FromHost(plain);
-  }
+  if (turn.angle > 0) manager.ArrowTransform = ge::FromHost(AxisTurnMatrix(turn.angle, axis, anchor));
   if (turn.angle > 0 || turn.backwards || turn.upside_down) {
-    Qx3DViewAPI::AcGeMatrix3d matrix;
-    CVantAsynchEventTools::GetRotateAngleMatrixEx(turn.angle, ge::ToHost(axis), ge::ToHost(anchor), turn.backwards,
-                                                  turn.upside_down, ge::ToHost(side), ge::ToHost(centre), matrix);
-    entities.SetEntityTransform(entity, matrix, 0);
+    entities.SetEntityTransform(
+        entity, TextTurnMatrix(turn.angle, axis, anchor, turn.backwards, turn.upside_down, side, centre), 0);
   }
 }
 
@@ -214,7 +193,8 @@ bool CreateTurnedText(LabelFamily family, CPipeLabelMng& manager, HostInterfaces
   const ge::Vector3d d = ge::VectorFromArray(text.direction);
   const ge::Vector3d n = ge::VectorFromArray(text.normal);
   const ge::Vector3d side = n.crossProduct(d);
-  const TextTurn turn = FindTextTurn(anchor, d, side);
+  LabelTurn turn;
+  FindLabelTurn(anchor, d, side, turn);
   if (placement != nullptr) {
     placement->Direction = d;
     placement->UpVector = side;
