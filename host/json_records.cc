@@ -214,9 +214,10 @@ Json DoubleToJson(double value) {
   if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
   const uint64_t bits = BitsOf(value);
   if (bits == kDefaultNaNBits) return "NaN";
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "NaN(0x%016llx)", static_cast<unsigned long long>(bits));
-  return buffer;
+  static const char kDigits[] = "0123456789abcdef";
+  std::string text = "NaN(0x";
+  for (int shift = 60; shift >= 0; shift -= 4) text += kDigits[(bits >> shift) & 0x0F];
+  return text + ")";
 }
 
 bool DoubleFromJson(const Json& j, const std::string& path, double& value, std::string& error) {

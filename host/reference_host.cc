@@ -77,7 +77,9 @@ std::vector<std::string> InterfaceSelection::Names() const {
   return names;
 }
 
-ReferenceHost::ReferenceHost() = default;
+// The mouse selection lives in the tools library, once per process: a fresh
+// host starts with nothing picked, whatever an earlier host left there.
+ReferenceHost::ReferenceHost() { SetMouseSelection(std::nullopt); }
 
 // The plug-in may already be unloaded here, so it is not called: the slot is
 // only released, and its functions answer "tick 0, no window" until another

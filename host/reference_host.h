@@ -64,6 +64,7 @@ struct InterfaceSelection {
 
 class ReferenceHost {
  public:
+  // Clears the tools library's mouse selection (one per process).
   ReferenceHost();
   // Does not call the plug-in (it may be gone): call DetachPlugin first to
   // give an in-process plug-in its own clock and window back.

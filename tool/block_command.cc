@@ -178,10 +178,7 @@ std::string InputName(const BlockOptions& options) {
   return options.input.empty() || options.input == "-" ? "stdin" : options.input;
 }
 
-int Error(const std::string& message) {
-  std::cerr << "vanthost: " << message << "\n";
-  return 1;
-}
+int Error(const std::string& message) { return ReportError(message); }
 
 }  // namespace
 

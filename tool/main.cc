@@ -2,13 +2,16 @@
 //
 //   vanthost block encode|decode --as KIND [FILE] [-o OUT]
 //   vanthost run SCENARIO.json [--plugin PATH] [--out REPORT.json] [--svg FILE | --svg-dir DIR]
-//   vanthost validate [DIR] [--plugin PATH]
+//   vanthost validate [DIR | SCENARIO.json] [--plugin PATH]
+#include <algorithm>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "tool/commands.h"
+#include "tool/output_file.h"
 
 namespace {
 
@@ -66,10 +69,24 @@ int main(int argc, char** argv) {
   CLI::App* validate =
       app.add_subcommand("validate", "run every *.json scenario of DIR and check their expectations");
   validate->add_option("DIR", validate_options.directory,
-                       "scenario folder (default: the bundled conformance scenarios)");
+                       "scenario folder, or one scenario file (default: the bundled conformance scenarios)");
   validate->add_option("--plugin", validate_options.plugin,
                        "plug-in library (default: the one built beside vanthost)");
   validate->callback([&]() { status = vanthost::ValidateCommand(validate_options); });
+
+  // CLI11 would only say that a verb is required; name the unknown one.
+  const std::vector<std::string> verbs = {"block", "run", "validate"};
+  if (argc >= 2 && argv[1][0] != '-' && std::find(verbs.begin(), verbs.end(), argv[1]) == verbs.end()) {
+    std::cerr << "vanthost: " << vanthost::OneLine(std::string("unknown verb \"") + argv[1] + "\"")
+              << " (block, run or validate; see --help)\n";
+    return kMisuse;
+  }
+  if (argc >= 3 && std::string(argv[1]) == "block" && argv[2][0] != '-' && std::string(argv[2]) != "encode" &&
+      std::string(argv[2]) != "decode") {
+    std::cerr << "vanthost: " << vanthost::OneLine(std::string("unknown verb \"block ") + argv[2] + "\"")
+              << " (block encode or block decode; see --help)\n";
+    return kMisuse;
+  }
 
   try {
     app.parse(argc, argv);
@@ -78,11 +95,10 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForAllHelp& help) {
     return app.exit(help);
   } catch (const CLI::ParseError& error) {
-    std::cerr << "vanthost: " << error.what() << " (see --help)\n";
+    std::cerr << "vanthost: " << vanthost::OneLine(error.what()) << " (see --help)\n";
     return kMisuse;
   } catch (const std::exception& error) {
-    std::cerr << "vanthost: " << error.what() << "\n";
-    return 1;
+    return vanthost::ReportError(error.what());
   }
   return status;
 }

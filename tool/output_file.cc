@@ -3,11 +3,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <random>
 #include <sstream>
+#include <system_error>
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -59,12 +62,23 @@ bool ReadInput(const std::string& path, std::string& content, std::string& error
     content = buffer.str();
     return true;
   }
+  std::error_code code;
+  if (std::filesystem::is_directory(path, code)) {
+    // A folder opens as a stream on some systems and fails only when read.
+    error = "cannot read " + path + ": a folder, not a file";
+    return false;
+  }
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     error = "cannot open " + path + ": " + std::strerror(errno);
     return false;
   }
-  content.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  try {
+    content.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  } catch (const std::exception& failure) {
+    error = "cannot read " + path + ": " + failure.what();
+    return false;
+  }
   if (file.bad()) {
     error = "cannot read " + path;
     return false;
@@ -87,13 +101,14 @@ bool WriteOutput(const std::string& path, const std::string& content, std::strin
   {
     std::ofstream file(temp, std::ios::binary | std::ios::trunc);
     if (!file) {
-      error = "cannot create " + temp + ": " + std::strerror(errno);
+      // The temporary file is ours; the user named the target.
+      error = "cannot write " + path + ": " + std::strerror(errno);
       return false;
     }
     file.write(content.data(), static_cast<std::streamsize>(content.size()));
     file.flush();
     if (!file) {
-      error = "cannot write " + temp;
+      error = "cannot write " + path;
       file.close();
       std::remove(temp.c_str());
       return false;
@@ -105,6 +120,33 @@ bool WriteOutput(const std::string& path, const std::string& content, std::strin
     return false;
   }
   return true;
+}
+
+std::string OneLine(const std::string& message) {
+  std::string line;
+  line.reserve(message.size());
+  for (char c : message) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      line += "\\n";
+    } else if (c == '\r') {
+      line += "\\r";
+    } else if (c == '\t') {
+      line += "\\t";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+      line += escaped;
+    } else {
+      line += c;
+    }
+  }
+  return line;
+}
+
+int ReportError(const std::string& message) {
+  std::cerr << "vanthost: " << OneLine(message) << "\n";
+  return 1;
 }
 
 }  // namespace vanthost

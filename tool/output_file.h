@@ -20,6 +20,13 @@ bool ReadInput(const std::string& path, std::string& content, std::string& error
 // or "-". False with `error` set on failure; the target is then unchanged.
 bool WriteOutput(const std::string& path, const std::string& content, std::string& error);
 
+// `message` on one line: line breaks and other control characters (from a
+// file name or a field name, say) become \n, \r, \t or \xHH.
+std::string OneLine(const std::string& message);
+// Prints "vanthost: <message>" as one line on stderr and returns 1, the
+// status of an error in the input or the run.
+int ReportError(const std::string& message);
+
 }  // namespace vanthost
 
 #endif  // QXVANT_TOOL_OUTPUT_FILE_H_

@@ -40,10 +40,7 @@ OrderedJson PictureJson(const Picture& picture) {
   return out;
 }
 
-int Error(const std::string& message) {
-  std::cerr << "vanthost: " << message << "\n";
-  return 1;
-}
+int Error(const std::string& message) { return ReportError(message); }
 
 }  // namespace
 

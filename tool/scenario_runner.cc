@@ -70,6 +70,8 @@ class Player {
     report_ = OrderedJson::object();
     report_["step"] = index;
     report_["verb"] = step.verb;
+    // Every step answers; the field keeps this place whatever the verb adds.
+    report_["result"] = false;
     index_ = index;
     std::visit([this](const auto& action) { Do(action); }, step.action);
     return report_;
@@ -151,6 +153,8 @@ class Player {
         Qx3DViewAPI::HitTestRequest request = step.hitTest;
         delivery = host_.Messages().DeliverEvent(step.code, &request);
         report_["value"] = Ordered(json::HitTestToJson(request));
+        // The candidates as the plug-in left them, also at the top.
+        report_["candidates"] = report_["value"]["candidates"];
         break;
       }
       case EventStep::Data::kKey: {

@@ -1,6 +1,6 @@
-// vanthost validate: every scenario of a folder (and its subfolders) against
-// one build of the plug-in, one line per failed expectation, then
-// "N passed, N failed".
+// vanthost validate: every scenario of a folder (and its subfolders), or one
+// scenario file, against one build of the plug-in, one line per failed
+// expectation, then "N passed, N failed".
 //
 // Each scenario runs in a child process where the system allows it, so that
 // a plug-in that crashes or hangs fails its scenario instead of the suite.
@@ -124,28 +124,27 @@ Outcome RunIsolated(const std::string& file, const std::string& plugin) {
 int ValidateCommand(const ValidateOptions& options) {
   const std::string directory = options.directory.empty() ? VANTHOST_DEFAULT_SCENARIOS : options.directory;
   std::error_code code;
-  if (!std::filesystem::is_directory(directory, code)) {
-    std::cerr << "vanthost: " << directory << ": not a folder\n";
-    return 1;
-  }
   std::vector<std::string> files;
-  for (std::filesystem::recursive_directory_iterator it(directory, code), end; !code && it != end;
-       it.increment(code)) {
-    if (it->is_regular_file(code) && it->path().extension() == ".json") files.push_back(it->path().string());
-  }
-  if (code) {
-    std::cerr << "vanthost: " << directory << ": " << code.message() << "\n";
-    return 1;
+  if (std::filesystem::is_regular_file(directory, code)) {
+    // One scenario file is a suite of one.
+    files.push_back(directory);
+  } else if (!std::filesystem::is_directory(directory, code)) {
+    return ReportError(directory + ": neither a folder nor a scenario file");
   }
   if (files.empty()) {
-    std::cerr << "vanthost: " << directory << ": no *.json scenarios\n";
-    return 1;
+    for (std::filesystem::recursive_directory_iterator it(directory, code), end; !code && it != end;
+         it.increment(code)) {
+      if (it->is_regular_file(code) && it->path().extension() == ".json") files.push_back(it->path().string());
+    }
+    if (code) return ReportError(directory + ": " + code.message());
+  }
+  if (files.empty()) {
+    return ReportError(directory + ": no *.json scenarios");
   }
   std::sort(files.begin(), files.end());
   const std::string plugin = options.plugin.empty() ? DefaultPluginPath() : options.plugin;
   if (!std::filesystem::is_regular_file(plugin, code)) {
-    std::cerr << "vanthost: " << plugin << ": no plug-in library there\n";
-    return 1;
+    return ReportError(plugin + ": no plug-in library there");
   }
 
   int passed = 0;
@@ -158,7 +157,7 @@ int ValidateCommand(const ValidateOptions& options) {
 #endif
     passed += outcome.passed;
     failed += static_cast<int>(outcome.failures.size());
-    for (const std::string& line : outcome.failures) std::cout << file << ": " << line << "\n";
+    for (const std::string& line : outcome.failures) std::cout << OneLine(file + ": " + line) << "\n";
   }
   std::cout << passed << " passed, " << failed << " failed\n";
   return failed == 0 ? 0 : 1;

@@ -174,5 +174,18 @@ TEST_F(InProcessHostTest, MouseSelectionGoesThroughTheToolsLibrary) {
   EXPECT_FALSE(QxVant::APP::GetMouseSelectedModel(name, nullptr, {}));
 }
 
+// Scenarios played one after another in one process (validate on Windows)
+// must not see each other's last pick.
+TEST(MouseSelectionTest, AFreshHostStartsWithNothingPicked) {
+  std::string name;
+  {
+    ReferenceHost earlier;
+    earlier.SetMouseSelection(std::string("Custom.A_B_7"));
+    ASSERT_TRUE(QxVant::APP::GetMouseSelectedModel(name, nullptr, {}));
+  }
+  ReferenceHost later;
+  EXPECT_FALSE(QxVant::APP::GetMouseSelectedModel(name, nullptr, {}));
+}
+
 }  // namespace
 }  // namespace vanthost

@@ -371,6 +371,46 @@ TEST(BlockCommand, MisuseOfTheCommandLineIsStatusTwo) {
   }
 }
 
+TEST(BlockCommand, AnUnknownVerbIsNamed) {
+  for (const auto& args : std::vector<std::vector<std::string>>{{"frobnicate"}, {"block", "turn", "--as", "string"}}) {
+    ToolResult result = RunTool(args);
+    EXPECT_EQ(result.status, 2);
+    ASSERT_EQ(result.ErrLines().size(), 1u) << result.err;
+    EXPECT_NE(result.err.find("unknown verb \"" + (args.size() == 1 ? args[0] : "block " + args[1]) + "\""),
+              std::string::npos)
+        << result.err;
+  }
+}
+
+TEST(BlockCommand, AnErrorStaysOnOneLineWhateverTheInputHolds) {
+  ToolResult result = RunTool({"block", "encode", "--as", "camera"}, "{\"eye\\nlookAt\": [1, 2, 3]}");
+  EXPECT_EQ(result.status, 1);
+  ASSERT_EQ(result.ErrLines().size(), 1u) << result.err;
+  EXPECT_NE(result.err.find("/eye\\nlookAt: unknown field"), std::string::npos) << result.err;
+}
+
+TEST(BlockCommand, AFolderGivenAsAnInputFileIsNamed) {
+  TempDir dir;
+  for (const auto& args : std::vector<std::vector<std::string>>{{"block", "decode", "--as", "string", dir.path()},
+                                                                {"run", dir.path()}}) {
+    ToolResult result = RunTool(args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    ASSERT_EQ(result.ErrLines().size(), 1u) << result.err;
+    EXPECT_NE(result.err.find("cannot read " + dir.path() + ": a folder"), std::string::npos) << result.err;
+  }
+}
+
+TEST(BlockCommand, AnOutputThatCannotBeWrittenIsNamedAsGiven) {
+  TempDir dir;
+  const std::string out = dir.File("missing/camera.bin");
+  ToolResult result = RunTool({"block", "encode", "--as", "camera", "-o", out}, "{}");
+  EXPECT_EQ(result.status, 1);
+  ASSERT_EQ(result.ErrLines().size(), 1u) << result.err;
+  EXPECT_NE(result.err.find("cannot write " + out + ":"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find(".tmp"), std::string::npos) << result.err;
+}
+
 TEST(BlockCommand, EveryVerbPrintsHelp) {
   const std::vector<std::vector<std::string>> verbs = {{"--help"},          {"block", "--help"},
                                                       {"block", "encode", "--help"}, {"block", "decode", "--help"},

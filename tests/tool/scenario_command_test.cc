@@ -189,6 +189,30 @@ TEST(RunCommand, TheCadSideBuildsTheExchangeItself) {
   EXPECT_EQ(report["state"]["models"], json::parse(R"(["场景.管线.Custom.A_B_7"])"));
 }
 
+TEST(RunCommand, StepReportsOpenWithStepVerbResultAndAHitTestShowsItsCandidates) {
+  TempDir dir;
+  ToolResult result = RunScenarioText(dir, R"({"steps": [
+      {"entry": 3}, {"entry": 4}, {"event": "view-changed"}, {"wait": 10}, {"pick": null}, {"snapshot": "s"},
+      {"cad": {"kind": "query"}},
+      {"event": "hit-test", "data": {"origin": [0, 0, 0], "direction": [1, 0, 0],
+                                     "candidates": [{"name": "Custom.A_B_7", "pending": 1}, {"name": "Other"}]}},
+      {"expect": {"at": "/steps/7/candidates/1/name", "equals": "Other"}}]})");
+  ASSERT_EQ(result.status, 0) << result.err;
+  const nlohmann::ordered_json report = nlohmann::ordered_json::parse(result.out);
+  for (const auto& step : report["steps"]) {
+    std::vector<std::string> keys;
+    for (auto it = step.begin(); it != step.end(); ++it) keys.push_back(it.key());
+    ASSERT_GE(keys.size(), 3u) << step.dump();
+    EXPECT_EQ(keys[0], "step");
+    EXPECT_EQ(keys[1], "verb");
+    EXPECT_EQ(keys[2], "result") << step.dump();
+  }
+  const auto& hit = report["steps"][7];
+  ASSERT_EQ(hit["candidates"].size(), 2u) << hit.dump();
+  EXPECT_EQ(hit["candidates"], hit["value"]["candidates"]);
+  EXPECT_EQ(report["steps"][8]["result"], true);
+}
+
 TEST(RunCommand, WithoutThePluginItFailsWithOneLine) {
   TempDir dir;
   ToolResult result = RunTool({"run", dir.Write("s.json", R"({"steps": []})"), "--plugin", dir.File("none.so")});
@@ -259,6 +283,19 @@ TEST(ValidateCommand, AFolderWithoutScenariosOrAMissingPluginIsAnError) {
   result = RunTool({"validate", dir.path(), "--plugin", dir.File("none.so")});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.ErrLines().size(), 1u);
+}
+
+TEST(ValidateCommand, OneScenarioFileIsASuiteOfOne) {
+  TempDir dir;
+  const std::string bad = dir.Write("bad.json", R"({"steps": [{"entry": 4},
+      {"expect": {"at": "/steps/0/value", "equals": 116}}, {"expect": {"at": "/steps/0/value", "equals": 117}}]})");
+  dir.Write("other.json", R"({"steps": [{"entyr": 4}]})");
+  ToolResult result = RunTool({"validate", bad, "--plugin", QXVANT_PLUGIN_PATH});
+  EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_NE(result.out.find("bad.json: step 2: /steps/0/value: expected 117, got 116"), std::string::npos)
+      << result.out;
+  EXPECT_EQ(result.out.find("other.json"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("1 passed, 1 failed\n"), std::string::npos) << result.out;
 }
 
 TEST(ValidateCommand, TheBundledSuiteIsTheDefault) {
