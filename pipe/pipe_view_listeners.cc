@@ -37,12 +37,23 @@ AcGeVector3d OriginOffset() {
   return scene != nullptr ? scene->GetOriginOffset() : AcGeVector3d();
 }
 
-bool ReadPoint(datablock::CDataBlockFile& stream, AcGePoint3d& point) {
-  return stream.ReadDouble(point.x) && stream.ReadDouble(point.y) && stream.ReadDouble(point.z);
+// Starts a camera request: the host's current camera, then the stream on the
+// request's first block. False without a block, without a camera, or for a
+// block too short to hold anything.
+bool OpenCameraRequest(const Qx3DViewAPI::DataBinExtention& input, HostCamera& camera,
+                       datablock::CDataBlockFile& stream) {
+  if (input.blocks.empty()) return false;
+  if (!ReadHostCamera(camera)) return false;
+  const std::vector<uint8_t>& block = input.blocks.front();
+  if (block.size() < 4) return false;
+  stream.AttachBlock(block);
+  return true;
 }
 
-bool ReadVector(datablock::CDataBlockFile& stream, AcGeVector3d& vector) {
-  return stream.ReadDouble(vector.x) && stream.ReadDouble(vector.y) && stream.ReadDouble(vector.z);
+// A point or vector of three doubles.
+template <typename Triple>
+bool ReadTriple(datablock::CDataBlockFile& stream, Triple& triple) {
+  return stream.ReadDouble(triple.x) && stream.ReadDouble(triple.y) && stream.ReadDouble(triple.z);
 }
 
 void AddOffset(AcGePoint3d& point, const AcGeVector3d& offset) {
@@ -92,15 +103,10 @@ CPipeSetCameraListener::CPipeSetCameraListener() : CVantAsynchEventListener(ID_P
 
 bool CPipeSetCameraListener::OnCustomData(const Qx3DViewAPI::DataBinExtention& input,
                                           Qx3DViewAPI::DataBinExtention& /*output*/) {
-  if (input.blocks.empty()) return false;
   HostCamera camera;
-  if (!ReadHostCamera(camera)) return false;
-
-  const std::vector<uint8_t>& block = input.blocks.front();
-  if (block.size() < 4) return false;
   datablock::CDataBlockFile stream;
-  stream.AttachBlock(block);
-  if (!ReadPoint(stream, camera.eye) || !ReadPoint(stream, camera.lookAt)) return false;
+  if (!OpenCameraRequest(input, camera, stream)) return false;
+  if (!ReadTriple(stream, camera.eye) || !ReadTriple(stream, camera.lookAt)) return false;
 
   const AcGeVector3d offset = OriginOffset();
   AddOffset(camera.eye, offset);
@@ -114,20 +120,13 @@ CPipeSetExtentsListener::CPipeSetExtentsListener() : CVantAsynchEventListener(ID
 
 bool CPipeSetExtentsListener::OnCustomData(const Qx3DViewAPI::DataBinExtention& input,
                                            Qx3DViewAPI::DataBinExtention& /*output*/) {
-  if (input.blocks.empty()) return false;
   HostCamera camera;
-  if (!ReadHostCamera(camera)) return false;
-
-  const std::vector<uint8_t>& block = input.blocks.front();
-  if (block.size() < 4) return false;
   datablock::CDataBlockFile stream;
-  stream.AttachBlock(block);
+  if (!OpenCameraRequest(input, camera, stream)) return false;
   AcGePoint3d first;
   AcGePoint3d second;
   AcGeVector3d direction;
-  if (!ReadPoint(stream, first) || !ReadPoint(stream, second) || !ReadVector(stream, direction)) {
-    return false;
-  }
+  if (!ReadTriple(stream, first) || !ReadTriple(stream, second) || !ReadTriple(stream, direction)) return false;
 
   const AcGeVector3d offset = OriginOffset();
   AddOffset(first, offset);
