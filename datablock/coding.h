@@ -53,32 +53,20 @@ inline uint64_t DecodeFixed64(const uint8_t* src) {
 inline void EncodeInt32(uint8_t* dst, int32_t value) { EncodeFixed32(dst, static_cast<uint32_t>(value)); }
 inline int32_t DecodeInt32(const uint8_t* src) { return static_cast<int32_t>(DecodeFixed32(src)); }
 
+// The same bits seen as another type of the same width.
+template <typename To, typename From>
+inline To BitCast(const From& from) {
+  static_assert(sizeof(To) == sizeof(From), "a bit cast keeps the width");
+  To to;
+  std::memcpy(&to, &from, sizeof to);
+  return to;
+}
+
 // IEEE 754 images, moved through the integer of the same width.
-inline void EncodeDouble(uint8_t* dst, double value) {
-  uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  EncodeFixed64(dst, bits);
-}
-
-inline double DecodeDouble(const uint8_t* src) {
-  const uint64_t bits = DecodeFixed64(src);
-  double value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
-inline void EncodeFloat(uint8_t* dst, float value) {
-  uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  EncodeFixed32(dst, bits);
-}
-
-inline float DecodeFloat(const uint8_t* src) {
-  const uint32_t bits = DecodeFixed32(src);
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
+inline void EncodeDouble(uint8_t* dst, double value) { EncodeFixed64(dst, BitCast<uint64_t>(value)); }
+inline double DecodeDouble(const uint8_t* src) { return BitCast<double>(DecodeFixed64(src)); }
+inline void EncodeFloat(uint8_t* dst, float value) { EncodeFixed32(dst, BitCast<uint32_t>(value)); }
+inline float DecodeFloat(const uint8_t* src) { return BitCast<float>(DecodeFixed32(src)); }
 
 // Copies `count` words of `Width` bytes with every word's bytes reversed:
 // the conversion between host order and block order on a big-endian host.

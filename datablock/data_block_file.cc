@@ -17,6 +17,26 @@ struct FreeDeleter {
   void operator()(uint8_t* p) const { std::free(p); }
 };
 
+// One value through its codec; the image is as wide as the value. A writer
+// lets a memory failure through; a reader reads into a scratch image first,
+// so a short read leaves the target as it was (the remaining bytes are still
+// consumed).
+template <auto Encode, typename T>
+bool WriteFixed(MemoryFile& file, T value) {
+  uint8_t bytes[sizeof(T)];
+  Encode(bytes, value);
+  file.Write(bytes, sizeof bytes);
+  return true;
+}
+
+template <auto Decode, typename T>
+bool ReadFixed(MemoryFile& file, T& value) {
+  uint8_t bytes[sizeof(T)];
+  if (file.Read(bytes, sizeof bytes) != sizeof bytes) return false;
+  value = Decode(bytes);
+  return true;
+}
+
 }  // namespace
 
 std::vector<uint8_t> CDataBlockFile::TakeBytes() {
@@ -46,33 +66,13 @@ bool CDataBlockFile::WriteBytes(const void* data, int count) {
 // The typed writers let a memory failure reach their caller: only WriteBytes
 // turns it into false.
 
-bool CDataBlockFile::WriteUInt32(uint32_t value) {
-  uint8_t bytes[4];
-  coding::EncodeFixed32(bytes, value);
-  Write(bytes, sizeof bytes);
-  return true;
-}
+bool CDataBlockFile::WriteUInt32(uint32_t value) { return WriteFixed<coding::EncodeFixed32>(*this, value); }
 
-bool CDataBlockFile::WriteInt32(int32_t value) {
-  uint8_t bytes[4];
-  coding::EncodeInt32(bytes, value);
-  Write(bytes, sizeof bytes);
-  return true;
-}
+bool CDataBlockFile::WriteInt32(int32_t value) { return WriteFixed<coding::EncodeInt32>(*this, value); }
 
-bool CDataBlockFile::WriteUInt64(uint64_t value) {
-  uint8_t bytes[8];
-  coding::EncodeFixed64(bytes, value);
-  Write(bytes, sizeof bytes);
-  return true;
-}
+bool CDataBlockFile::WriteUInt64(uint64_t value) { return WriteFixed<coding::EncodeFixed64>(*this, value); }
 
-bool CDataBlockFile::WriteInt(int32_t value) {
-  uint8_t bytes[4];
-  coding::EncodeInt32(bytes, value);
-  Write(bytes, sizeof bytes);
-  return true;
-}
+bool CDataBlockFile::WriteInt(int32_t value) { return WriteFixed<coding::EncodeInt32>(*this, value); }
 
 bool CDataBlockFile::WriteString(const std::string& text) {
   // The length field counts the terminating zero too and must fit an int32.
@@ -85,19 +85,9 @@ bool CDataBlockFile::WriteString(const std::string& text) {
   return true;
 }
 
-bool CDataBlockFile::WriteFloat(float value) {
-  uint8_t bytes[4];
-  coding::EncodeFloat(bytes, value);
-  Write(bytes, sizeof bytes);
-  return true;
-}
+bool CDataBlockFile::WriteFloat(float value) { return WriteFixed<coding::EncodeFloat>(*this, value); }
 
-bool CDataBlockFile::WriteDouble(double value) {
-  uint8_t bytes[8];
-  coding::EncodeDouble(bytes, value);
-  Write(bytes, sizeof bytes);
-  return true;
-}
+bool CDataBlockFile::WriteDouble(double value) { return WriteFixed<coding::EncodeDouble>(*this, value); }
 
 bool CDataBlockFile::WriteBool(bool value) {
   const uint8_t byte = value ? 1 : 0;
@@ -105,12 +95,7 @@ bool CDataBlockFile::WriteBool(bool value) {
   return true;
 }
 
-bool CDataBlockFile::WriteDword(uint32_t value) {
-  uint8_t bytes[4];
-  coding::EncodeFixed32(bytes, value);
-  Write(bytes, sizeof bytes);
-  return true;
-}
+bool CDataBlockFile::WriteDword(uint32_t value) { return WriteFixed<coding::EncodeFixed32>(*this, value); }
 
 bool CDataBlockFile::ReadBytes(void* destination, int count) {
   if (count == 0) return true;
@@ -118,36 +103,15 @@ bool CDataBlockFile::ReadBytes(void* destination, int count) {
   return Read(destination, static_cast<std::size_t>(count)) == static_cast<std::size_t>(count);
 }
 
-// The typed readers read into a scratch image first, so a short read leaves
-// the target as it was (the remaining bytes are still consumed).
+// The typed readers leave the target as it was on a short read.
 
-bool CDataBlockFile::ReadUInt32(uint32_t& value) {
-  uint8_t bytes[4];
-  if (Read(bytes, sizeof bytes) != sizeof bytes) return false;
-  value = coding::DecodeFixed32(bytes);
-  return true;
-}
+bool CDataBlockFile::ReadUInt32(uint32_t& value) { return ReadFixed<coding::DecodeFixed32>(*this, value); }
 
-bool CDataBlockFile::ReadInt32(int32_t& value) {
-  uint8_t bytes[4];
-  if (Read(bytes, sizeof bytes) != sizeof bytes) return false;
-  value = coding::DecodeInt32(bytes);
-  return true;
-}
+bool CDataBlockFile::ReadInt32(int32_t& value) { return ReadFixed<coding::DecodeInt32>(*this, value); }
 
-bool CDataBlockFile::ReadUInt64(uint64_t& value) {
-  uint8_t bytes[8];
-  if (Read(bytes, sizeof bytes) != sizeof bytes) return false;
-  value = coding::DecodeFixed64(bytes);
-  return true;
-}
+bool CDataBlockFile::ReadUInt64(uint64_t& value) { return ReadFixed<coding::DecodeFixed64>(*this, value); }
 
-bool CDataBlockFile::ReadInt(int32_t& value) {
-  uint8_t bytes[4];
-  if (Read(bytes, sizeof bytes) != sizeof bytes) return false;
-  value = coding::DecodeInt32(bytes);
-  return true;
-}
+bool CDataBlockFile::ReadInt(int32_t& value) { return ReadFixed<coding::DecodeInt32>(*this, value); }
 
 bool CDataBlockFile::ReadString(std::string& text) {
   bool wide = false;
@@ -186,19 +150,9 @@ bool CDataBlockFile::ReadString(std::string& text) {
   return true;
 }
 
-bool CDataBlockFile::ReadFloat(float& value) {
-  uint8_t bytes[4];
-  if (Read(bytes, sizeof bytes) != sizeof bytes) return false;
-  value = coding::DecodeFloat(bytes);
-  return true;
-}
+bool CDataBlockFile::ReadFloat(float& value) { return ReadFixed<coding::DecodeFloat>(*this, value); }
 
-bool CDataBlockFile::ReadDouble(double& value) {
-  uint8_t bytes[8];
-  if (Read(bytes, sizeof bytes) != sizeof bytes) return false;
-  value = coding::DecodeDouble(bytes);
-  return true;
-}
+bool CDataBlockFile::ReadDouble(double& value) { return ReadFixed<coding::DecodeDouble>(*this, value); }
 
 bool CDataBlockFile::ReadBool(bool& value) {
   uint8_t byte = 0;
@@ -207,11 +161,6 @@ bool CDataBlockFile::ReadBool(bool& value) {
   return true;
 }
 
-bool CDataBlockFile::ReadDword(uint32_t& value) {
-  uint8_t bytes[4];
-  if (Read(bytes, sizeof bytes) != sizeof bytes) return false;
-  value = coding::DecodeFixed32(bytes);
-  return true;
-}
+bool CDataBlockFile::ReadDword(uint32_t& value) { return ReadFixed<coding::DecodeFixed32>(*this, value); }
 
 }  // namespace datablock
