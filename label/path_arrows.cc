@@ -134,7 +134,10 @@ bool CreatePathArrows(CPipeLabelMng& manager, HostInterfaces host) {
     const ArrowHead head = MakeArrowHead(a1, -e, head_length, head_half_width, f);
     const ge::Point3d t0 = a0 + manager.PathArrowTextDistance * f;
     const ge::Point3d t1 = a1 + manager.PathArrowTextDistance * f;
-    if (!IsFinite(a0) || !IsFinite(a1) || !IsFinite(head.Wing1) || !IsFinite(head.Wing2) || !IsFinite(t0) || !IsFinite(t1)) break;
+    if (!IsFinite(a0) || !IsFinite(a1) || !IsFinite(head.Wing1) || !IsFinite(head.Wing2) || !IsFinite(t0) ||
+        !IsFinite(t1)) {
+      break;
+    }
 
     placement.Direction = e;
     placement.Normal = e.crossProduct(ge::Vector3d::kZAxis);
