@@ -12,14 +12,8 @@
 #include "qxvant/cad_asynch_event_mng.h"
 #include "qxvant/message_ids.h"
 #include "tests/messaging/cad_test_support.h"
-
-#ifndef _WIN32
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#endif
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace QxVantAppAsynchCMDManager {
 namespace {
@@ -198,83 +192,79 @@ TEST_F(CadLoopTest, ThreadProcedureWithArgumentPollsUntilUnload) {
   EXPECT_EQ(result, 0u);
 }
 
-#ifndef _WIN32
+// A second process of the loop holder program beside this test program:
+// real processes on Linux and on Windows alike.
+class TwoProcessLoopTest : public CadLoopTest {
+ protected:
+  static constexpr const char* kHolder = "cad_loop_holder";
+  // The holder's exit codes.
+  static constexpr int kStarted = 0;
+  static constexpr int kBusy = 1;
 
-// The loop holder program, driven through its standard input and output.
-class Holder {
- public:
-  Holder() {
-    int to_child[2];
-    int from_child[2];
-    if (pipe(to_child) != 0 || pipe(from_child) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(to_child[0], 0);
-      dup2(from_child[1], 1);
-      close(to_child[1]);
-      close(from_child[0]);
-      execl(CAD_LOOP_HOLDER, CAD_LOOP_HOLDER, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(to_child[0]);
-    close(from_child[1]);
-    in_ = fdopen(to_child[1], "w");
-    out_ = fdopen(from_child[0], "r");
-  }
-  ~Holder() {
-    if (in_ != nullptr) fclose(in_);
-    if (out_ != nullptr) fclose(out_);
-    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  // Another process asks for the loop once and lets it go again: its exit
+  // code, or -1 when it did not end in time.
+  static int TryInOtherProcess() {
+    test_support::ChildProcess other(kHolder);
+    if (!other.Start({"try"})) return -1;
+    return other.Wait(30000);
   }
 
-  std::string Ask(const char* command) {
-    if (in_ == nullptr || out_ == nullptr) return "no holder";
-    fprintf(in_, "%s\n", command);
-    fflush(in_);
-    char line[64] = {0};
-    if (fgets(line, sizeof line, out_) == nullptr) return "no answer";
-    std::string answer(line);
-    while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();
-    return answer;
+  // Another process starts the loop and keeps it until released or killed.
+  void StartHolder() {
+    ASSERT_TRUE(holder_.Start({"hold", ready_, release_}));
+    ASSERT_TRUE(test_support::WaitForFile(ready_, 20000)) << "the holder did not start the loop";
   }
+  void ReleaseHolder() { test_support::WriteFileBytes(release_, "go"); }
 
-  void Kill() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  FILE* in_ = nullptr;
-  FILE* out_ = nullptr;
+  test_support::TempDir dir_;
+  const std::string ready_ = dir_.File("ready");
+  const std::string release_ = dir_.File("release");
+  test_support::ChildProcess holder_{kHolder};
 };
 
-TEST_F(CadLoopTest, TwoProcessesContendForTheLoop) {
+TEST_F(TwoProcessLoopTest, OtherProcessCannotStartTheLoopUntilThisOneStopsIt) {
   CCADAsynchEventMng& cad = CCADAsynchEventMng::GetInstance();
-  Holder other;
   ASSERT_TRUE(cad.StartGetVantMessageLoop());
-  EXPECT_EQ(other.Ask("start"), "busy");
+  EXPECT_EQ(TryInOtherProcess(), kBusy);
+  EXPECT_TRUE(cad.StartGetVantMessageLoop()) << "still ours";
 
   cad.StopGetVantMessageLoop();
-  EXPECT_EQ(other.Ask("start"), "started");
-  EXPECT_FALSE(cad.StartGetVantMessageLoop());
-  EXPECT_EQ(RecordingCad::GetQueryStepOfMiliSecond(), 2000u);
-
-  EXPECT_EQ(other.Ask("stop"), "stopped");
-  EXPECT_TRUE(cad.StartGetVantMessageLoop());
-  cad.StopGetVantMessageLoop();
-
-  // A holder that is killed gives the lock up with its process.
-  EXPECT_EQ(other.Ask("start"), "started");
-  EXPECT_FALSE(cad.StartGetVantMessageLoop());
-  other.Kill();
+  EXPECT_EQ(TryInOtherProcess(), kStarted);
+  // The other process gave it up again when it stopped.
   EXPECT_TRUE(cad.StartGetVantMessageLoop());
   cad.StopGetVantMessageLoop();
 }
 
-#endif  // _WIN32
+TEST_F(TwoProcessLoopTest, ThisProcessGetsTheLoopOnceTheOtherStopsIt) {
+  StartHolder();
+  CCADAsynchEventMng& cad = CCADAsynchEventMng::GetInstance();
+  EXPECT_FALSE(cad.StartGetVantMessageLoop());
+  EXPECT_EQ(RecordingCad::GetQueryStepOfMiliSecond(), 2000u);
+  EXPECT_FALSE(LoopLockIsFree());
+
+  ReleaseHolder();
+  EXPECT_EQ(holder_.Wait(30000), 0);
+  EXPECT_TRUE(cad.StartGetVantMessageLoop());
+  EXPECT_EQ(RecordingCad::GetQueryStepOfMiliSecond(), 500u);
+  cad.StopGetVantMessageLoop();
+}
+
+TEST_F(TwoProcessLoopTest, ThisProcessGetsTheLoopWhenTheOtherIsKilled) {
+  StartHolder();
+  CCADAsynchEventMng& cad = CCADAsynchEventMng::GetInstance();
+  EXPECT_FALSE(cad.StartGetVantMessageLoop());
+  // A holder that dies gives the lock up with its process.
+  holder_.Kill();
+  EXPECT_TRUE(cad.StartGetVantMessageLoop());
+  cad.StopGetVantMessageLoop();
+}
+
+TEST_F(TwoProcessLoopTest, ThirdProcessGetsTheLoopWhenTheHolderIsKilled) {
+  StartHolder();
+  EXPECT_EQ(TryInOtherProcess(), kBusy);
+  holder_.Kill();
+  EXPECT_EQ(TryInOtherProcess(), kStarted);
+}
 
 }  // namespace
 }  // namespace QxVantAppAsynchCMDManager

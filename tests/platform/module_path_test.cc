@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/platform/support/child_process.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ TEST(ModulePathTest, NamesTheModuleThatHoldsThePlatformCode) {
   // Linked statically here, the platform code is part of the test program.
   std::string name;
   ASSERT_TRUE(platform::ModuleFileName(name));
-  const std::string helper = platform_test::HelperPath();
+  const std::string helper = test_support::HelperPath("platform_lock_holder");
   const std::string folder = helper.substr(0, helper.find_last_of(platform::PathSeparator()) + 1);
   EXPECT_EQ(name.substr(0, folder.size()), folder);
   EXPECT_NE(name.find("platform_tests"), std::string::npos) << name;

@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "tests/platform/support/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 using platform::ReadProfileString;
 using platform::WriteProfileString;
-using platform_test::ReadFileBytes;
-using platform_test::WriteFileBytes;
+using test_support::ReadFileBytes;
+using test_support::WriteFileBytes;
 
 // The label settings read every value into a buffer of 30 characters.
 constexpr std::size_t kCapacity = 30;
@@ -22,7 +22,7 @@ class ProfileTest : public ::testing::Test {
     return ReadProfileString(section, key, fallback, kCapacity, path_);
   }
 
-  platform_test::TempDir dir_;
+  test_support::TempDir dir_;
   const std::string path_ = dir_.File("settings.ini");
 };
 

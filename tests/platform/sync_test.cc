@@ -3,21 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <future>
 #include <string>
 #include <thread>
 
 #include "platform/guid.h"
-#include "tests/platform/support/child_process.h"
-#include "tests/platform/support/temp_dir.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 using platform::NamedMutex;
 using platform::TimedLock;
 using platform::TimedMutex;
-using platform_test::ChildProcess;
+using test_support::ChildProcess;
+using test_support::WaitForFile;
 
 // Runs `body` on another thread and returns its answer.
 template <typename F>
@@ -25,18 +25,12 @@ bool OnOtherThread(F body) {
   return std::async(std::launch::async, body).get();
 }
 
+// The second process of these tests.
+constexpr const char* kLockHolder = "platform_lock_holder";
+
 // A name no other test (nor a parallel run) uses.
 std::string UniqueName(const std::string& what) {
   return "qxvant-test-" + what + "-" + platform::GuidToText(platform::NewGuid());
-}
-
-bool WaitForFile(const std::string& path, uint32_t timeout_ms) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!platform_test::FileExists(path)) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    platform::SleepMs(5);
-  }
-  return true;
 }
 
 TEST(TimedMutexTest, ExcludesOtherThreadsUntilUnlocked) {
@@ -163,12 +157,12 @@ TEST(NamedMutexTest, AnotherProcessCannotTakeItWhileThisOneHoldsIt) {
   NamedMutex mine(name);
   ASSERT_TRUE(mine.TryLock(0));
   {
-    ChildProcess child;
+    ChildProcess child(kLockHolder);
     ASSERT_TRUE(child.Start({"try", name, "50"}));
     EXPECT_EQ(child.Wait(30000), 1);
   }
   mine.Unlock();
-  ChildProcess child;
+  ChildProcess child(kLockHolder);
   ASSERT_TRUE(child.Start({"try", name, "5000"}));
   EXPECT_EQ(child.Wait(30000), 0);
 }
@@ -180,18 +174,18 @@ class HeldByChildTest : public ::testing::Test {
     ASSERT_TRUE(WaitForFile(ready_, 20000)) << "the helper did not take the lock";
   }
 
-  platform_test::TempDir dir_;
+  test_support::TempDir dir_;
   const std::string name_ = UniqueName("held-there");
   const std::string ready_ = dir_.File("ready");
   const std::string release_ = dir_.File("release");
-  ChildProcess child_;
+  ChildProcess child_{kLockHolder};
 };
 
 TEST_F(HeldByChildTest, FreeAgainOnceTheHolderReleasesIt) {
   StartHolder();
   NamedMutex mine(name_);
   EXPECT_FALSE(mine.TryLock(50));
-  platform_test::WriteFileBytes(release_, "go");
+  test_support::WriteFileBytes(release_, "go");
   EXPECT_EQ(child_.Wait(30000), 0);
   EXPECT_TRUE(mine.TryLock(5000));
 }

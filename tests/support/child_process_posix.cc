@@ -1,4 +1,4 @@
-#include "tests/platform/support/child_process.h"
+#include "tests/support/child_process.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -7,27 +7,27 @@
 #include <chrono>
 #include <thread>
 
-namespace platform_test {
+namespace test_support {
 
-std::string HelperPath() {
+std::string HelperPath(const std::string& name) {
   char buffer[4096];
   const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   if (length <= 0) return std::string();
   std::string path(buffer, static_cast<std::size_t>(length));
-  return path.substr(0, path.rfind('/') + 1) + "platform_lock_holder";
+  return path.substr(0, path.rfind('/') + 1) + name;
 }
 
 struct ChildProcess::Impl {
   pid_t pid = -1;
 };
 
-ChildProcess::ChildProcess() : impl_(new Impl) {}
+ChildProcess::ChildProcess(const std::string& helper) : program_(HelperPath(helper)), impl_(new Impl) {}
 
 ChildProcess::~ChildProcess() { Kill(); }
 
 bool ChildProcess::Start(const std::vector<std::string>& args) {
-  const std::string program = HelperPath();
-  std::vector<std::string> all{program};
+  if (impl_->pid >= 0 || program_.empty()) return false;
+  std::vector<std::string> all{program_};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& arg : all) argv.push_back(&arg[0]);
@@ -35,7 +35,7 @@ bool ChildProcess::Start(const std::vector<std::string>& args) {
   const pid_t pid = fork();
   if (pid < 0) return false;
   if (pid == 0) {
-    execv(program.c_str(), argv.data());
+    execv(program_.c_str(), argv.data());
     _exit(127);
   }
   impl_->pid = pid;
@@ -65,4 +65,4 @@ void ChildProcess::Kill() {
   impl_->pid = -1;
 }
 
-}  // namespace platform_test
+}  // namespace test_support

@@ -1,35 +1,35 @@
-#include "tests/platform/support/child_process.h"
+#include "tests/support/child_process.h"
 
 #include <windows.h>
 
-namespace platform_test {
+namespace test_support {
 
-std::string HelperPath() {
+std::string HelperPath(const std::string& name) {
   char buffer[MAX_PATH];
   const DWORD length = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return std::string();
   std::string path(buffer, length);
-  return path.substr(0, path.find_last_of("\\/") + 1) + "platform_lock_holder.exe";
+  return path.substr(0, path.find_last_of("\\/") + 1) + name + ".exe";
 }
 
 struct ChildProcess::Impl {
   HANDLE process = nullptr;
 };
 
-ChildProcess::ChildProcess() : impl_(new Impl) {}
+ChildProcess::ChildProcess(const std::string& helper) : program_(HelperPath(helper)), impl_(new Impl) {}
 
 ChildProcess::~ChildProcess() { Kill(); }
 
 bool ChildProcess::Start(const std::vector<std::string>& args) {
-  const std::string program = HelperPath();
+  if (impl_->process != nullptr || program_.empty()) return false;
   // The arguments of the tests hold no quotes or backslashes before quotes;
   // quoting each one is enough.
-  std::string command = "\"" + program + "\"";
+  std::string command = "\"" + program_ + "\"";
   for (const std::string& arg : args) command += " \"" + arg + "\"";
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
-  if (!CreateProcessA(program.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+  if (!CreateProcessA(program_.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &info)) {
     return false;
   }
@@ -56,4 +56,4 @@ void ChildProcess::Kill() {
   impl_->process = nullptr;
 }
 
-}  // namespace platform_test
+}  // namespace test_support

@@ -1,19 +1,21 @@
-#include "tests/platform/support/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <thread>
 
 #include "platform/guid.h"
 #include "platform/module_path.h"
 
-namespace platform_test {
+namespace test_support {
 
 TempDir::TempDir() {
   std::error_code error;
   std::string name = platform::GuidToText(platform::NewGuid());
-  name = "qxvant-platform-" + name.substr(1, name.size() - 2);
+  name = "qxvant-test-" + name.substr(1, name.size() - 2);
   const std::filesystem::path dir = std::filesystem::temp_directory_path(error) / name;
   std::filesystem::create_directories(dir, error);
   path_ = dir.string();
@@ -41,4 +43,13 @@ bool FileExists(const std::string& path) {
   return std::filesystem::exists(path, error);
 }
 
-}  // namespace platform_test
+bool WaitForFile(const std::string& path, uint32_t timeout_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!FileExists(path)) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+}  // namespace test_support

@@ -1,10 +1,11 @@
 // A fresh directory for one test, removed with everything in it afterwards.
-#ifndef QXVANT_TESTS_PLATFORM_SUPPORT_TEMP_DIR_H_
-#define QXVANT_TESTS_PLATFORM_SUPPORT_TEMP_DIR_H_
+#ifndef QXVANT_TESTS_SUPPORT_TEMP_DIR_H_
+#define QXVANT_TESTS_SUPPORT_TEMP_DIR_H_
 
+#include <cstdint>
 #include <string>
 
-namespace platform_test {
+namespace test_support {
 
 class TempDir {
  public:
@@ -26,7 +27,10 @@ class TempDir {
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
+// True once `path` exists; false when it did not appear within `timeout_ms`.
+// A helper process announces that it is ready this way.
+bool WaitForFile(const std::string& path, uint32_t timeout_ms);
 
-}  // namespace platform_test
+}  // namespace test_support
 
-#endif  // QXVANT_TESTS_PLATFORM_SUPPORT_TEMP_DIR_H_
+#endif  // QXVANT_TESTS_SUPPORT_TEMP_DIR_H_
