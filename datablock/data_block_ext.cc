@@ -158,6 +158,28 @@ bool CDataBlockExt::ReadCount(int32_t& count, std::size_t min_size) {
   return true;
 }
 
+template <typename T, typename WriteOne>
+bool CDataBlockExt::WriteList(const std::vector<T>& list, WriteOne&& write_one) {
+  if (!WriteCount(list.size())) return false;
+  for (const T& item : list) {
+    if (!write_one(item)) return false;
+  }
+  return true;
+}
+
+template <typename T, typename ReadOne>
+bool CDataBlockExt::ReadList(std::vector<T>& list, std::size_t min_size, ReadOne&& read_one) {
+  int32_t count = 0;
+  if (!ReadCount(count, min_size)) return false;
+  list.resize(static_cast<std::size_t>(count));
+  for (T& item : list) {
+    // This element's claim is its own from here on.
+    Release(min_size);
+    if (!read_one(item)) return false;
+  }
+  return true;
+}
+
 bool CDataBlockExt::ReadRaw(void* destination, std::size_t count) {
   return Read(destination, count) == count;
 }
@@ -209,11 +231,7 @@ bool CDataBlockExt::WriteStringList(std::vector<std::string> texts) {
     for (const std::string& text : texts) total += StringSize(text);
     return true;
   });
-  if (!WriteCount(texts.size())) return false;
-  for (const std::string& text : texts) {
-    if (!WriteString(text)) return false;
-  }
-  return true;
+  return WriteList(texts, [this](const std::string& text) { return WriteString(text); });
 }
 
 bool CDataBlockExt::ReadStringList(std::vector<std::string>& texts) {
@@ -246,17 +264,12 @@ bool CDataBlockExt::WriteRecord(const DataBinExtention& record, int depth) {
   if (!WriteBytes(id, sizeof id)) return false;
   if (!WriteString(record.caption) || !WriteString(record.type)) return false;
   if (!WriteInt(record.number)) return false;
-  if (!WriteCount(record.blocks.size())) return false;
-  for (const std::vector<uint8_t>& block : record.blocks) {
-    if (block.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) return false;
-    if (!WriteInt(static_cast<int32_t>(block.size()))) return false;
-    if (!WriteBytes(block.data(), static_cast<int>(block.size()))) return false;
-  }
-  if (!WriteCount(record.children.size())) return false;
-  for (const DataBinExtention& child : record.children) {
-    if (!WriteRecord(child, depth + 1)) return false;
-  }
-  return true;
+  const auto write_block = [this](const std::vector<uint8_t>& block) {
+    return WriteCount(block.size()) && WriteBytes(block.data(), static_cast<int>(block.size()));
+  };
+  if (!WriteList(record.blocks, write_block)) return false;
+  return WriteList(record.children,
+                   [this, depth](const DataBinExtention& child) { return WriteRecord(child, depth + 1); });
 }
 
 bool CDataBlockExt::ReadDataBinExtention(DataBinExtention& record) {
@@ -271,25 +284,16 @@ bool CDataBlockExt::ReadRecord(DataBinExtention& record, int depth) {
   record.id = DecodeId(id);
   if (!ReadString(record.caption) || !ReadString(record.type)) return false;
   if (!ReadInt(record.number)) return false;
-  int32_t blocks = 0;
-  if (!ReadCount(blocks, kMinBlock)) return false;
-  record.blocks.resize(static_cast<std::size_t>(blocks));
-  for (std::vector<uint8_t>& block : record.blocks) {
-    Release(kMinBlock);
+  const auto read_block = [this](std::vector<uint8_t>& block) {
     int32_t size = 0;
     if (!ReadCount(size, 1)) return false;
-    Release(static_cast<std::size_t>(size));
+    Release(static_cast<std::size_t>(size));  // read at once, right here
     block.resize(static_cast<std::size_t>(size));
-    if (!ReadRaw(block.data(), block.size())) return false;
-  }
-  int32_t children = 0;
-  if (!ReadCount(children, kMinRecord)) return false;
-  record.children.resize(static_cast<std::size_t>(children));
-  for (DataBinExtention& child : record.children) {
-    Release(kMinRecord);
-    if (!ReadRecord(child, depth + 1)) return false;
-  }
-  return true;
+    return ReadRaw(block.data(), block.size());
+  };
+  if (!ReadList(record.blocks, kMinBlock, read_block)) return false;
+  return ReadList(record.children, kMinRecord,
+                  [this, depth](DataBinExtention& child) { return ReadRecord(child, depth + 1); });
 }
 
 // ------------------------------------------------------------- triangles
@@ -314,14 +318,9 @@ bool CDataBlockExt::WriteMesh(const MeshInfo& mesh) {
     total = MeshSize(mesh);
     return true;
   });
-  if (!WriteCount(mesh.vertexChunks.size())) return false;
-  for (const std::vector<Qx3DViewAPI::VertexInfo>& chunk : mesh.vertexChunks) {
-    if (!WriteImages(chunk)) return false;
-  }
-  if (!WriteCount(mesh.triangleChunks.size())) return false;
-  for (const std::vector<Qx3DViewAPI::TriangleIndices>& chunk : mesh.triangleChunks) {
-    if (!WriteImages(chunk)) return false;
-  }
+  const auto write_chunk = [this](const auto& chunk) { return WriteImages(chunk); };
+  if (!WriteList(mesh.vertexChunks, write_chunk)) return false;
+  if (!WriteList(mesh.triangleChunks, write_chunk)) return false;
   if (!WriteBytes(mesh.colour.data(), static_cast<int>(mesh.colour.size()))) return false;
   return WriteInt32(mesh.maxVerticesPerChunk) && WriteInt32(mesh.maxTrianglesPerChunk);
 }
@@ -329,19 +328,9 @@ bool CDataBlockExt::WriteMesh(const MeshInfo& mesh) {
 bool CDataBlockExt::ReadMesh(MeshInfo& mesh) {
   ReadScope scope(*this);
   return scope.Run([&] {
-    int32_t chunks = 0;
-    if (!ReadCount(chunks, kMinChunk)) return false;
-    mesh.vertexChunks.resize(static_cast<std::size_t>(chunks));
-    for (std::vector<Qx3DViewAPI::VertexInfo>& chunk : mesh.vertexChunks) {
-      Release(kMinChunk);
-      if (!ReadImages(chunk)) return false;
-    }
-    if (!ReadCount(chunks, kMinChunk)) return false;
-    mesh.triangleChunks.resize(static_cast<std::size_t>(chunks));
-    for (std::vector<Qx3DViewAPI::TriangleIndices>& chunk : mesh.triangleChunks) {
-      Release(kMinChunk);
-      if (!ReadImages(chunk)) return false;
-    }
+    const auto read_chunk = [this](auto& chunk) { return ReadImages(chunk); };
+    if (!ReadList(mesh.vertexChunks, kMinChunk, read_chunk)) return false;
+    if (!ReadList(mesh.triangleChunks, kMinChunk, read_chunk)) return false;
     Qx3DViewAPI::Colour colour;
     if (!ReadRaw(colour.data(), colour.size())) return false;
     mesh.colour = colour;
@@ -395,20 +384,11 @@ bool CDataBlockExt::WriteEntityAt(const EntityInfo& entity, int depth) {
   if (!WriteString(entity.name) || !WriteByte(entity.flag)) return false;
   if (!WriteBytes(entity.colour.data(), static_cast<int>(entity.colour.size()))) return false;
   if (!WriteTriangles(entity.triangles)) return false;
-  if (!WriteCount(entity.meshes.size())) return false;
-  for (const MeshInfo& mesh : entity.meshes) {
-    if (!WriteMesh(mesh)) return false;
-  }
-  if (!WriteCount(entity.texts.size())) return false;
-  for (const TextInfo& text : entity.texts) {
-    if (!WriteText(text)) return false;
-  }
+  if (!WriteList(entity.meshes, [this](const MeshInfo& mesh) { return WriteMesh(mesh); })) return false;
+  if (!WriteList(entity.texts, [this](const TextInfo& text) { return WriteText(text); })) return false;
   if (!WriteDataBinExtention(entity.customData)) return false;
-  if (!WriteCount(entity.children.size())) return false;
-  for (const EntityInfo& child : entity.children) {
-    if (!WriteEntityAt(child, depth + 1)) return false;
-  }
-  return true;
+  return WriteList(entity.children,
+                   [this, depth](const EntityInfo& child) { return WriteEntityAt(child, depth + 1); });
 }
 
 bool CDataBlockExt::ReadEntity(EntityInfo& entity) {
@@ -423,27 +403,11 @@ bool CDataBlockExt::ReadEntityAt(EntityInfo& entity, int depth) {
   if (!ReadRaw(colour.data(), colour.size())) return false;
   entity.colour = colour;
   if (!ReadTriangles(entity.triangles)) return false;
-  int32_t count = 0;
-  if (!ReadCount(count, kMinMesh)) return false;
-  entity.meshes.resize(static_cast<std::size_t>(count));
-  for (MeshInfo& mesh : entity.meshes) {
-    Release(kMinMesh);
-    if (!ReadMesh(mesh)) return false;
-  }
-  if (!ReadCount(count, kMinText)) return false;
-  entity.texts.resize(static_cast<std::size_t>(count));
-  for (TextInfo& text : entity.texts) {
-    Release(kMinText);
-    if (!ReadText(text)) return false;
-  }
+  if (!ReadList(entity.meshes, kMinMesh, [this](MeshInfo& mesh) { return ReadMesh(mesh); })) return false;
+  if (!ReadList(entity.texts, kMinText, [this](TextInfo& text) { return ReadText(text); })) return false;
   if (!ReadDataBinExtention(entity.customData)) return false;
-  if (!ReadCount(count, kMinEntity)) return false;
-  entity.children.resize(static_cast<std::size_t>(count));
-  for (EntityInfo& child : entity.children) {
-    Release(kMinEntity);
-    if (!ReadEntityAt(child, depth + 1)) return false;
-  }
-  return true;
+  return ReadList(entity.children, kMinEntity,
+                  [this, depth](EntityInfo& child) { return ReadEntityAt(child, depth + 1); });
 }
 
 }  // namespace datablock

@@ -63,6 +63,13 @@ class CDataBlockExt : public CDataBlockFile {
   class ReadScope;
   void Release(std::size_t bytes) { claimed_ -= bytes < claimed_ ? bytes : claimed_; }
   bool WriteCount(std::size_t count);
+  // A list of records: its count, then each record by `write_one`.
+  template <typename T, typename WriteOne>
+  bool WriteList(const std::vector<T>& list, WriteOne&& write_one);
+  // Replaces `list` with a counted list of records of at least `min_size`
+  // bytes each, read one by one by `read_one`.
+  template <typename T, typename ReadOne>
+  bool ReadList(std::vector<T>& list, std::size_t min_size, ReadOne&& read_one);
   template <typename T>
   bool WriteImages(const std::vector<T>& records);
   template <typename T>
