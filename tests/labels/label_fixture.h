@@ -205,6 +205,22 @@ class LabelTest : public ::testing::Test {
 
   std::string TextOf(const ID& id) const { return entities_.EntityText(Entity(id)); }
 
+  // Every vertex the host holds (arrow pieces and text quads) and every
+  // transform it keeps for an entity are finite.
+  void ExpectFiniteGeometry() const {
+    for (const auto& entity : entities_.Entities()) {
+      for (const auto& v : entity.primitive.vertices) EXPECT_TRUE(Finite(PointOf(v)));
+      for (const auto& mesh : entity.mesh.meshes) {
+        for (const auto& chunk : mesh.vertexChunks) {
+          for (const auto& v : chunk) EXPECT_TRUE(Finite(PointOf(v)));
+        }
+      }
+      if (entity.transform) {
+        for (double m : entity.transform->m) EXPECT_TRUE(std::isfinite(m));
+      }
+    }
+  }
+
   vanthost::HostScene scene_;
   TestView view_;
   TestEntities entities_;

@@ -145,14 +145,8 @@ TEST_F(PairLabelTest, CoincidentPointsGiveFiniteGeometry) {
   Store({3, 3, 3}, {3, 3, 3});
   ASSERT_TRUE(CreatePairLabels(*mng_, block_));
   ExpectNear(Placement().TextDirection, {-1, 0, 0});
-  for (const auto& entity : entities_.Entities()) {
-    for (const auto& v : entity.primitive.vertices) EXPECT_TRUE(Finite(PointOf(v)));
-    for (const auto& mesh : entity.mesh.meshes) {
-      for (const auto& chunk : mesh.vertexChunks) {
-        for (const auto& v : chunk) EXPECT_TRUE(Finite(PointOf(v)));
-      }
-    }
-  }
+  ExpectFiniteGeometry();
+  // Every transform given, not only the last one of each entity.
   for (const auto& call : entities_.transform_calls) {
     for (double m : call.matrix.m) EXPECT_TRUE(std::isfinite(m));
   }

@@ -176,17 +176,7 @@ TEST_F(PathArrowTest, ACoincidentChordStaysFinite) {
   ASSERT_TRUE(CreatePathArrows(*mng_, block_));
   ASSERT_EQ(Placement().ArrowEntityIds.size(), 2u);
   ExpectNear(Placement().Direction, {0, 0, 0});
-  for (const auto& entity : entities_.Entities()) {
-    for (const auto& v : entity.primitive.vertices) EXPECT_TRUE(Finite(PointOf(v)));
-    for (const auto& mesh : entity.mesh.meshes) {
-      for (const auto& chunk : mesh.vertexChunks) {
-        for (const auto& v : chunk) EXPECT_TRUE(Finite(PointOf(v)));
-      }
-    }
-    if (entity.transform) {
-      for (double m : entity.transform->m) EXPECT_TRUE(std::isfinite(m));
-    }
-  }
+  ExpectFiniteGeometry();
   ExpectNear(Vertices(Placement().ArrowEntityIds[0]).at(0), {-0.3, 0, 0});
 }
 
@@ -248,13 +238,7 @@ TEST_F(PathArrowTest, AnArrowLengthOfZeroOrLessStillStepsAlongThePath) {
     EXPECT_NEAR(Vertices(ids[0]).at(1).x, c.first_tip_x, 1e-12);
     EXPECT_NEAR(Vertices(ids[2]).at(0).x, c.second_tail_x, 1e-12);
     EXPECT_NEAR(Vertices(ids[2]).at(1).x, c.second_tip_x, 1e-12);
-    for (const ID& id : ids) {
-      for (const auto& p : Vertices(id)) EXPECT_TRUE(Finite(p));
-      const auto& transform = Entity(id).transform;
-      if (transform) {
-        for (double m : transform->m) EXPECT_TRUE(std::isfinite(m));
-      }
-    }
+    ExpectFiniteGeometry();
   }
 }
 

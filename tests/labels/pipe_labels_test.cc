@@ -440,17 +440,7 @@ TEST_F(PipeLabelTest, AVerticalPipeLiftsItsLabelAlongMinusX) {
 TEST_F(PipeLabelTest, AZeroDirectionGivesFiniteGeometry) {
   PipeLabelInfo record = Record(1001, {3, 3, 3}, {0, 0, 0});
   ASSERT_TRUE(CreatePipeLabel(*mng_, block_, record));
-  for (const auto& entity : entities_.Entities()) {
-    for (const auto& v : entity.primitive.vertices) EXPECT_TRUE(Finite(PointOf(v)));
-    for (const auto& mesh : entity.mesh.meshes) {
-      for (const auto& chunk : mesh.vertexChunks) {
-        for (const auto& v : chunk) EXPECT_TRUE(Finite(PointOf(v)));
-      }
-    }
-    if (entity.transform) {
-      for (double m : entity.transform->m) EXPECT_TRUE(std::isfinite(m));
-    }
-  }
+  ExpectFiniteGeometry();
   ExpectNear(Vertices(record.EntityIds.at(1)).at(0), {3, 3, 3});
 }
 
