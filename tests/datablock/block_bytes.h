@@ -1,5 +1,5 @@
-// Helpers of the data block tests: byte arrays written as hex lists and a
-// stream attached to them.
+// Helpers of the data block tests: byte arrays written as hex lists, and the
+// encoded forms of the empty text and the empty record.
 #ifndef QXVANT_TESTS_DATABLOCK_BLOCK_BYTES_H_
 #define QXVANT_TESTS_DATABLOCK_BLOCK_BYTES_H_
 
@@ -39,6 +39,16 @@ inline Bytes Str(const std::string& reversed_payload) {
 }
 
 inline Bytes Zeros(std::size_t n) { return Bytes(n, 0); }
+
+// The encoded empty text: flag 0, length 1, the terminating zero.
+inline const Bytes kEmptyString = B({0, 1, 0, 0, 0, 0});
+
+// An encoded DataBinExtention with a zero id, empty caption and type and
+// number 0, up to (not including) its block count.
+inline Bytes RecordHead() { return Cat({Zeros(16), kEmptyString, kEmptyString, Int(0)}); }
+
+// That record without blocks or children.
+inline const Bytes kEmptyRecord = Cat({RecordHead(), Int(0), Int(0)});
 
 }  // namespace datablock_test
 

@@ -15,12 +15,12 @@ using datablock_test::B;
 using datablock_test::Bytes;
 using datablock_test::Cat;
 using datablock_test::Int;
+using datablock_test::kEmptyRecord;
+using datablock_test::RecordHead;
 using datablock_test::Str;
 using datablock_test::Zeros;
 using Qx3DViewAPI::TriangleIndices;
 using Qx3DViewAPI::VertexInfo;
-
-const Bytes kEmptyString = B({0, 1, 0, 0, 0, 0});
 
 template <typename Fn>
 Bytes Encode(Fn&& write) {
@@ -258,7 +258,7 @@ TEST(RoundTripTest, SeveralRecordsInOneBlock) {
 
 TEST(RecordBytesTest, EmptyDataBinExtentionIs40Bytes) {
   const Bytes block = Encode([](CDataBlockExt& s) { return s.WriteDataBinExtention(DataBinExtention()); });
-  EXPECT_EQ(block, Cat({Zeros(16), kEmptyString, kEmptyString, Int(0), Int(0), Int(0)}));
+  EXPECT_EQ(block, kEmptyRecord);
   EXPECT_EQ(block.size(), 40u);
 }
 
@@ -266,7 +266,7 @@ TEST(RecordBytesTest, OneEmptyBlockIsASingleZeroCount) {
   DataBinExtention record;
   record.blocks.emplace_back();
   const Bytes block = Encode([&](CDataBlockExt& s) { return s.WriteDataBinExtention(record); });
-  EXPECT_EQ(block, Cat({Zeros(16), kEmptyString, kEmptyString, Int(0), Int(1), Int(0), Int(0)}));
+  EXPECT_EQ(block, Cat({RecordHead(), Int(1), Int(0), Int(0)}));
 }
 
 TEST(RecordBytesTest, DataBinExtentionFieldOrder) {
@@ -278,9 +278,8 @@ TEST(RecordBytesTest, DataBinExtentionFieldOrder) {
   record.blocks = {B({0xEE, 0xDD})};
   record.children.emplace_back();
   const Bytes block = Encode([&](CDataBlockExt& s) { return s.WriteDataBinExtention(record); });
-  const Bytes empty_record = Cat({Zeros(16), kEmptyString, kEmptyString, Int(0), Int(0), Int(0)});
   EXPECT_EQ(block, Cat({B({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}), Str("ba"), Str("t"), Int(258),
-                        Int(1), Int(2), B({0xEE, 0xDD}), Int(1), empty_record}));
+                        Int(1), Int(2), B({0xEE, 0xDD}), Int(1), kEmptyRecord}));
 }
 
 TEST(RecordBytesTest, MeshLayout) {
@@ -333,8 +332,7 @@ TEST(RecordBytesTest, EntityFieldOrder) {
   entity.flag = 2;
   entity.colour = {5, 6, 7, 8};
   const Bytes block = Encode([&](CDataBlockExt& s) { return s.WriteEntity(entity); });
-  const Bytes empty_record = Cat({Zeros(16), kEmptyString, kEmptyString, Int(0), Int(0), Int(0)});
-  EXPECT_EQ(block, Cat({Str("p"), B({2}), B({5, 6, 7, 8}), Int(0), Int(0), Int(0), empty_record, Int(0)}));
+  EXPECT_EQ(block, Cat({Str("p"), B({2}), B({5, 6, 7, 8}), Int(0), Int(0), Int(0), kEmptyRecord, Int(0)}));
 }
 
 // ------------------------------------------------------------ list reading
@@ -452,19 +450,12 @@ TEST(MeshChunkTest, LargeMeshRoundTrips) {
 
 // ------------------------------------------------------------------ depth
 
-DataBinExtention Chain(int levels) {
-  DataBinExtention root;
-  DataBinExtention* at = &root;
-  for (int i = 1; i < levels; ++i) {
-    at->children.emplace_back();
-    at = &at->children.back();
-  }
-  return root;
-}
-
-EntityInfo EntityChain(int levels) {
-  EntityInfo root;
-  EntityInfo* at = &root;
+// A tree of `levels` empty records (or entities), each the only child of the
+// one before.
+template <typename Record>
+Record Chain(int levels) {
+  Record root;
+  Record* at = &root;
   for (int i = 1; i < levels; ++i) {
     at->children.emplace_back();
     at = &at->children.back();
@@ -476,14 +467,14 @@ EntityInfo EntityChain(int levels) {
 Bytes ChainBytes(int levels) {
   Bytes out;
   for (int i = 0; i < levels; ++i) {
-    const Bytes head = Cat({Zeros(16), kEmptyString, kEmptyString, Int(0), Int(0), Int(i + 1 < levels ? 1 : 0)});
+    const Bytes head = Cat({RecordHead(), Int(0), Int(i + 1 < levels ? 1 : 0)});
     out.insert(out.end(), head.begin(), head.end());
   }
   return out;
 }
 
 TEST(DepthTest, TreesUpToTheLimitRoundTrip) {
-  const DataBinExtention record = Chain(CDataBlockExt::kMaxDepth);
+  const DataBinExtention record = Chain<DataBinExtention>(CDataBlockExt::kMaxDepth);
   const Bytes block = Encode([&](CDataBlockExt& s) { return s.WriteDataBinExtention(record); });
   EXPECT_EQ(block, ChainBytes(CDataBlockExt::kMaxDepth));
   CDataBlockExt in;
@@ -491,7 +482,7 @@ TEST(DepthTest, TreesUpToTheLimitRoundTrip) {
   DataBinExtention back;
   EXPECT_TRUE(in.ReadDataBinExtention(back));
 
-  const EntityInfo entity = EntityChain(CDataBlockExt::kMaxDepth);
+  const EntityInfo entity = Chain<EntityInfo>(CDataBlockExt::kMaxDepth);
   const Bytes entity_block = Encode([&](CDataBlockExt& s) { return s.WriteEntity(entity); });
   CDataBlockExt entity_in;
   entity_in.AttachBlock(entity_block);
@@ -501,9 +492,9 @@ TEST(DepthTest, TreesUpToTheLimitRoundTrip) {
 
 TEST(DepthTest, DeeperTreesFailToWriteAndToRead) {
   CDataBlockExt out;
-  EXPECT_FALSE(out.WriteDataBinExtention(Chain(CDataBlockExt::kMaxDepth + 1)));
+  EXPECT_FALSE(out.WriteDataBinExtention(Chain<DataBinExtention>(CDataBlockExt::kMaxDepth + 1)));
   CDataBlockExt entity_out;
-  EXPECT_FALSE(entity_out.WriteEntity(EntityChain(CDataBlockExt::kMaxDepth + 1)));
+  EXPECT_FALSE(entity_out.WriteEntity(Chain<EntityInfo>(CDataBlockExt::kMaxDepth + 1)));
 
   const Bytes block = ChainBytes(100000);  // far deeper than any stack allows
   CDataBlockExt in;

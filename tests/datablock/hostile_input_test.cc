@@ -43,10 +43,10 @@ using datablock_test::B;
 using datablock_test::Bytes;
 using datablock_test::Cat;
 using datablock_test::Int;
+using datablock_test::kEmptyRecord;
+using datablock_test::kEmptyString;
+using datablock_test::RecordHead;
 using datablock_test::Zeros;
-
-const Bytes kEmptyString = B({0, 1, 0, 0, 0, 0});
-const Bytes kEmptyRecord = Cat({Zeros(16), kEmptyString, kEmptyString, Int(0), Int(0), Int(0)});
 // An entity up to (not including) its triangle count.
 const Bytes kEntityHead = Cat({kEmptyString, B({0}), Zeros(4)});
 
@@ -101,7 +101,7 @@ struct CountCase {
 
 // Every list of every record, with its count replaced.
 std::vector<CountCase> CountCases() {
-  const Bytes record_head = Cat({Zeros(16), kEmptyString, kEmptyString, Int(0)});
+  const Bytes record_head = RecordHead();
   return {
       {"texts", Kind::kStringList, {}},
       {"blocks", Kind::kRecord, record_head},
