@@ -1,6 +1,6 @@
 #include "host/host_entities.h"
 
-#include <algorithm>
+#include <cstring>
 
 #include "platform/guid.h"
 
@@ -10,25 +10,18 @@ namespace {
 // Enough to pair each texture with the image rendered for it: the builders
 // create the texture right after rendering.
 constexpr std::size_t kRecentRenders = 8;
+// Images kept for rendering again: the few texts a label family repeats
+// (flow arrow marks, units) stay; a scene of unique names starts over now
+// and then instead of growing.
+constexpr std::size_t kKeptImages = 512;
 
-// Works on const and non-const lists alike.
-template <typename List>
-auto FindIn(List& list, const QxVant::ID& id) -> decltype(&list[0]) {
-  for (auto& record : list) {
-    if (record.id == id) return &record;
-  }
-  return nullptr;
-}
-
-template <typename Record>
-bool EraseFrom(std::vector<Record>& list, const QxVant::ID& id) {
-  for (auto it = list.begin(); it != list.end(); ++it) {
-    if (it->id == id) {
-      list.erase(it);
-      return true;
-    }
-  }
-  return false;
+// Every byte of the font record, then the text: a font that differs in a
+// field the renderer does not read is only a miss, never a wrong image.
+std::string RenderKey(const std::string& text, const Qx3DViewAPI::LogFont& font) {
+  std::string key(sizeof font, '\0');
+  std::memcpy(&key[0], &font, sizeof font);
+  key += text;
+  return key;
 }
 
 bool SameImage(const Qx3DViewAPI::TextImage& a, const Qx3DViewAPI::TextImage& b) {
@@ -52,7 +45,16 @@ const char* EntityKindName(EntityKind kind) {
 bool HostEntities::RenderTextImage(const std::string& text, const Qx3DViewAPI::LogFont& font, uint32_t /*colour*/,
                                    uint32_t /*secondColour*/, Qx3DViewAPI::TextImage& image) {
   ++render_calls_;
-  if (!renderer_.Render(text, font, image)) return false;
+  std::string key = RenderKey(text, font);
+  auto kept = rendered_.find(key);
+  if (kept != rendered_.end()) {
+    image = kept->second;
+  } else {
+    // A failed render (no font file) is not kept: the next call tries again.
+    if (!renderer_.Render(text, font, image)) return false;
+    if (rendered_.size() >= kKeptImages) rendered_.clear();
+    rendered_.emplace(std::move(key), image);
+  }
   recent_renders_.push_back({text, image});
   if (recent_renders_.size() > kRecentRenders) recent_renders_.erase(recent_renders_.begin());
   return true;
@@ -70,24 +72,24 @@ bool HostEntities::CreateTexture(Qx3DViewAPI::TextureInfo& texture) {
     }
   }
   texture.id = record.id;
-  textures_.push_back(std::move(record));
+  textures_.Add(std::move(record));
   return true;
 }
 
 bool HostEntities::CreateMaterial(const QxVant::ID& id, int32_t n, const Qx3DViewAPI::MaterialInfo& material) {
-  if (id.IsNull() || FindIn(materials_, id) != nullptr) return false;
-  materials_.push_back({id, n, material});
+  if (id.IsNull() || materials_.Contains(id)) return false;
+  materials_.Add({id, n, material});
   pending_material_ = id;
   return true;
 }
 
 bool HostEntities::AddEntity(EntityRecord record) {
-  if (record.id.IsNull() || FindIn(entities_, record.id) != nullptr) return false;
+  if (record.id.IsNull() || entities_.Contains(record.id)) return false;
   if (record.kind != EntityKind::kNamed && pending_material_) {
     record.material = pending_material_;
     pending_material_.reset();
   }
-  entities_.push_back(std::move(record));
+  entities_.Add(std::move(record));
   return true;
 }
 
@@ -122,55 +124,42 @@ bool HostEntities::CreateCompanion(QxVant::ID& id, int32_t /*n*/) {
   } else if (HasCompanion(id)) {
     return false;
   }
-  companions_.push_back(id);
+  companions_.Add(id);
   return true;
 }
 
-bool HostEntities::HasCompanion(const QxVant::ID& id) {
-  return std::find(companions_.begin(), companions_.end(), id) != companions_.end();
-}
+bool HostEntities::HasCompanion(const QxVant::ID& id) { return companions_.Contains(id); }
 
 bool HostEntities::SetEntityTransform(const QxVant::ID& id, const QxVant::APP::AcGeMatrix3d& matrix, int32_t /*n*/) {
-  EntityRecord* entity = FindIn(entities_, id);
+  EntityRecord* entity = entities_.FindForChange(id);
   if (entity == nullptr) return false;
   entity->transform = matrix;
   return true;
 }
 
-bool HostEntities::DeleteEntity(const QxVant::ID& id) { return EraseFrom(entities_, id); }
+bool HostEntities::DeleteEntity(const QxVant::ID& id) { return entities_.Erase(id); }
 
-bool HostEntities::DeleteCompanion(const QxVant::ID& id) {
-  auto it = std::find(companions_.begin(), companions_.end(), id);
-  if (it == companions_.end()) return false;
-  companions_.erase(it);
-  return true;
-}
+bool HostEntities::DeleteCompanion(const QxVant::ID& id) { return companions_.Erase(id); }
 
-bool HostEntities::DeleteTexture(const QxVant::ID& id) { return EraseFrom(textures_, id); }
+bool HostEntities::DeleteTexture(const QxVant::ID& id) { return textures_.Erase(id); }
 
 bool HostEntities::DeleteMaterial(const QxVant::ID& id) {
   if (pending_material_ && *pending_material_ == id) pending_material_.reset();
-  return EraseFrom(materials_, id);
+  return materials_.Erase(id);
 }
 
 bool HostEntities::SetEntityHidden(const QxVant::ID& id, bool hidden) {
-  EntityRecord* entity = FindIn(entities_, id);
+  EntityRecord* entity = entities_.FindForChange(id);
   if (entity == nullptr) return false;
   entity->hidden = hidden;
   return true;
 }
 
-const EntityRecord* HostEntities::FindEntity(const QxVant::ID& id) const {
-  return FindIn(entities_, id);
-}
+const EntityRecord* HostEntities::FindEntity(const QxVant::ID& id) const { return entities_.Find(id); }
 
-const MaterialRecord* HostEntities::FindMaterial(const QxVant::ID& id) const {
-  return FindIn(materials_, id);
-}
+const MaterialRecord* HostEntities::FindMaterial(const QxVant::ID& id) const { return materials_.Find(id); }
 
-const TextureRecord* HostEntities::FindTexture(const QxVant::ID& id) const {
-  return FindIn(textures_, id);
-}
+const TextureRecord* HostEntities::FindTexture(const QxVant::ID& id) const { return textures_.Find(id); }
 
 std::string HostEntities::EntityText(const EntityRecord& entity) const {
   if (!entity.material) return "";

@@ -8,14 +8,17 @@
 // carries the material created last before it that no entity carries yet
 // (texture, material, companion and entity are made in that order). A
 // texture's text is the text of the latest rendered image with the same
-// size and pixels.
+// size and pixels. Look-ups by id go through an index, so a scene of tens of
+// thousands of objects is built, changed and cleared in linear time.
 #ifndef QXVANT_HOST_HOST_ENTITIES_H_
 #define QXVANT_HOST_HOST_ENTITIES_H_
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "host/id_ordered_list.h"
 #include "host/text_renderer.h"
 #include "qxvant/host_interfaces.h"
 
@@ -50,7 +53,8 @@ struct TextureRecord {
 class HostEntities : public QxVant::APP::IHostEntities {
  public:
   // Measures the text with TextRenderer; the colours are not used (the image
-  // is coverage only).
+  // is coverage only). The same text in the same font gives the same image,
+  // so recent images are kept by (font, text) and handed out again.
   bool RenderTextImage(const std::string& text, const Qx3DViewAPI::LogFont& font, uint32_t colour,
                        uint32_t secondColour, Qx3DViewAPI::TextImage& image) override;
   // A fresh id into texture.id.
@@ -72,16 +76,17 @@ class HostEntities : public QxVant::APP::IHostEntities {
   bool DeleteMaterial(const QxVant::ID& id) override;
   bool SetEntityHidden(const QxVant::ID& id, bool hidden) override;
 
-  const std::vector<EntityRecord>& Entities() const { return entities_; }
-  const std::vector<MaterialRecord>& Materials() const { return materials_; }
-  const std::vector<TextureRecord>& Textures() const { return textures_; }
-  const std::vector<QxVant::ID>& Companions() const { return companions_; }
+  const std::vector<EntityRecord>& Entities() const { return entities_.InOrder(); }
+  const std::vector<MaterialRecord>& Materials() const { return materials_.InOrder(); }
+  const std::vector<TextureRecord>& Textures() const { return textures_.InOrder(); }
+  const std::vector<QxVant::ID>& Companions() const { return companions_.InOrder(); }
   const EntityRecord* FindEntity(const QxVant::ID& id) const;
   const MaterialRecord* FindMaterial(const QxVant::ID& id) const;
   const TextureRecord* FindTexture(const QxVant::ID& id) const;
   // The text of the texture an entity's material carries ("" when none).
   std::string EntityText(const EntityRecord& entity) const;
-  // How many RenderTextImage calls were made.
+  // How many RenderTextImage calls were made (answered from the kept images
+  // or not).
   int RenderCalls() const { return render_calls_; }
 
  private:
@@ -92,11 +97,12 @@ class HostEntities : public QxVant::APP::IHostEntities {
   bool AddEntity(EntityRecord record);
 
   TextRenderer renderer_;
-  std::vector<EntityRecord> entities_;
-  std::vector<MaterialRecord> materials_;
-  std::vector<TextureRecord> textures_;
-  std::vector<QxVant::ID> companions_;
+  IdOrderedList<EntityRecord> entities_;
+  IdOrderedList<MaterialRecord> materials_;
+  IdOrderedList<TextureRecord> textures_;
+  IdOrderedList<QxVant::ID> companions_;
   std::vector<Rendered> recent_renders_;  // newest last, a few kept
+  std::unordered_map<std::string, Qx3DViewAPI::TextImage> rendered_;  // by font bytes + text
   std::optional<QxVant::ID> pending_material_;
   int render_calls_ = 0;
 };

@@ -31,6 +31,40 @@ bool Near(const PlainJson& actual, const PlainJson& expected, double tolerance) 
   return difference <= tolerance;
 }
 
+// The value at the JSON Pointer `at`, or null. The pointer is checked as a
+// whole first, so that a malformed one throws as it would on the whole
+// document; then its first token picks the part, and the rest is looked up
+// in that part alone. Throws what the JSON library throws for a pointer that
+// leads through a value that is no container.
+const OrderedJson* Locate(const std::string& at, const ExpectDocument& document, OrderedJson& whole) {
+  const OrderedJson::json_pointer pointer(at);
+  if (pointer.empty()) {
+    whole = OrderedJson::object();
+    whole["steps"] = document.steps;
+    whole["snapshots"] = document.snapshots;
+    whole["state"] = document.state();
+    return &whole;
+  }
+  const std::size_t cut = at.find('/', 1);
+  std::string part = at.substr(1, cut == std::string::npos ? std::string::npos : cut - 1);
+  // The pointer's escapes: "~1" is '/', "~0" is '~' (in that order).
+  for (std::size_t pos = 0; (pos = part.find("~1", pos)) != std::string::npos; ++pos) part.replace(pos, 2, "/");
+  for (std::size_t pos = 0; (pos = part.find("~0", pos)) != std::string::npos; ++pos) part.replace(pos, 2, "~");
+  const OrderedJson* base = nullptr;
+  if (part == "steps") {
+    base = &document.steps;
+  } else if (part == "snapshots") {
+    base = &document.snapshots;
+  } else if (part == "state") {
+    base = &document.state();
+  } else {
+    return nullptr;
+  }
+  if (cut == std::string::npos) return base;
+  const OrderedJson::json_pointer rest(at.substr(cut));
+  return base->contains(rest) ? &base->at(rest) : nullptr;
+}
+
 }  // namespace
 
 bool IsNumberTree(const Json& value) {
@@ -42,48 +76,57 @@ bool IsNumberTree(const Json& value) {
   return true;
 }
 
-ExpectOutcome EvaluateExpect(const ExpectStep& expect, const OrderedJson& document) {
+ExpectOutcome EvaluateExpect(const ExpectStep& expect, const ExpectDocument& document) {
   ExpectOutcome outcome;
-  const PlainJson* found = nullptr;
-  PlainJson actual;
+  const OrderedJson* found = nullptr;
+  OrderedJson whole;  // the document itself, made only for a pointer to all of it
   try {
-    const OrderedJson::json_pointer pointer(expect.at);
-    if (document.contains(pointer)) {
-      // Compared as plain JSON: member order does not count.
-      actual = PlainJson(document.at(pointer));
-      found = &actual;
-    }
+    found = Locate(expect.at, document, whole);
   } catch (const OrderedJson::exception&) {
     found = nullptr;  // a pointer that leads through a non-container finds nothing
   }
-  outcome.actual = found != nullptr ? Short(actual) : "nothing";
+  // Compared as plain JSON: member order does not count. Only what a check
+  // reads is converted, and the texts are written only for a failure.
+  const auto actual_text = [&] { return found != nullptr ? Short(PlainJson(*found)) : std::string("nothing"); };
 
   switch (expect.check) {
     case ExpectStep::Check::kExists:
-      outcome.expected = expect.exists ? "something" : "nothing";
       outcome.passed = (found != nullptr) == expect.exists;
-      if (!outcome.passed && found == nullptr) outcome.actual = "nothing";
+      if (!outcome.passed) {
+        outcome.expected = expect.exists ? "something" : "nothing";
+        outcome.actual = actual_text();
+      }
       break;
     case ExpectStep::Check::kEquals:
-      outcome.expected = Short(expect.value);
-      outcome.passed = found != nullptr && actual == PlainJson(expect.value);
+      outcome.passed = found != nullptr && PlainJson(*found) == PlainJson(expect.value);
+      if (!outcome.passed) {
+        outcome.expected = Short(expect.value);
+        outcome.actual = actual_text();
+      }
       break;
-    case ExpectStep::Check::kCount:
-      outcome.expected = "count " + Short(expect.value);
-      if (found != nullptr) {
-        if (actual.is_array() || actual.is_object()) {
-          outcome.actual = "count " + std::to_string(actual.size());
-          outcome.passed = PlainJson(actual.size()) == PlainJson(expect.value);
+    case ExpectStep::Check::kCount: {
+      const bool countable = found != nullptr && (found->is_array() || found->is_object());
+      if (countable) outcome.passed = PlainJson(found->size()) == PlainJson(expect.value);
+      if (!outcome.passed) {
+        outcome.expected = "count " + Short(expect.value);
+        if (countable) {
+          outcome.actual = "count " + std::to_string(found->size());
+        } else if (found != nullptr) {
+          outcome.actual = std::string(found->type_name()) + " " + actual_text() + " (no count)";
         } else {
-          outcome.actual = std::string(actual.type_name()) + " " + Short(actual) + " (no count)";
+          outcome.actual = "nothing";
         }
       }
       break;
+    }
     case ExpectStep::Check::kNear: {
-      char tolerance[32];
-      std::snprintf(tolerance, sizeof tolerance, "%g", expect.tolerance);
-      outcome.expected = Short(expect.value) + " within " + tolerance;
-      outcome.passed = found != nullptr && Near(actual, PlainJson(expect.value), expect.tolerance);
+      outcome.passed = found != nullptr && Near(PlainJson(*found), PlainJson(expect.value), expect.tolerance);
+      if (!outcome.passed) {
+        char tolerance[32];
+        std::snprintf(tolerance, sizeof tolerance, "%g", expect.tolerance);
+        outcome.expected = Short(expect.value) + " within " + tolerance;
+        outcome.actual = actual_text();
+      }
       break;
     }
   }

@@ -10,6 +10,7 @@
 #ifndef QXVANT_TOOL_EXPECT_H_
 #define QXVANT_TOOL_EXPECT_H_
 
+#include <functional>
 #include <string>
 
 #include "tool/json_values.h"
@@ -19,15 +20,27 @@ namespace vanthost {
 
 struct ExpectOutcome {
   bool passed = false;
-  std::string expected;  // short JSON texts for messages
+  // Filled when the check fails: short JSON texts for messages, and
+  // "<at>: expected ..., got ...".
+  std::string expected;
   std::string actual;
-  std::string message;   // "expected ..., got ..." when failed
+  std::string message;
+};
+
+// The document {"steps": ..., "snapshots": ..., "state": ...} by its parts,
+// none of them copied: `state` is called only when the pointer leads into the
+// state (or is the whole document), since building it costs as much as the
+// scene is large.
+struct ExpectDocument {
+  const OrderedJson& steps;
+  const OrderedJson& snapshots;
+  std::function<const OrderedJson&()> state;
 };
 
 // A number, or an array whose elements are all such values.
 bool IsNumberTree(const Json& value);
 
-ExpectOutcome EvaluateExpect(const ExpectStep& expect, const OrderedJson& document);
+ExpectOutcome EvaluateExpect(const ExpectStep& expect, const ExpectDocument& document);
 
 }  // namespace vanthost
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <optional>
+#include <utility>
 #include <variant>
 
 #include "host/json_records.h"
@@ -49,7 +50,7 @@ OrderedJson Ordered(const Json& value) { return OrderedJson(value); }
 
 // The host as it stands, with the settings file of the run's private copy.
 OrderedJson StateOf(const ReferenceHost& host, const PluginLoader& loader) {
-  return Ordered(json::HostStateToJson(host, loader.ReadSettingsFile()));
+  return json::HostStateToJson(host, loader.ReadSettingsFile());
 }
 
 void SetUpHost(const HostSetup& setup, ReferenceHost& host) {
@@ -73,6 +74,9 @@ class Player {
     // Every step answers; the field keeps this place whatever the verb adds.
     report_["result"] = false;
     index_ = index;
+    // Only an expectation leaves the host as it is: after any other step the
+    // state is built afresh.
+    if (!std::holds_alternative<ExpectStep>(step.action)) state_.reset();
     std::visit([this](const auto& action) { Do(action); }, step.action);
     return report_;
   }
@@ -81,6 +85,17 @@ class Player {
   void SetSteps(const OrderedJson* steps) { steps_ = steps; }
 
   OrderedJson& Snapshots() { return snapshots_out_; }
+  // The host state as it stands, built once for a run of expectations.
+  const OrderedJson& State() {
+    if (!state_) state_ = StateOf(host_, loader_);
+    return *state_;
+  }
+  OrderedJson TakeState() {
+    State();
+    OrderedJson state = std::move(*state_);
+    state_.reset();
+    return state;
+  }
   const TextColourRecorder& Colours() const { return colours_; }
 
  private:
@@ -192,16 +207,17 @@ class Player {
   }
 
   void Do(const SnapshotStep& step) {
-    snapshots_out_[step.name] = StateOf(host_, loader_);
+    snapshots_out_[step.name] = State();
     if (observer_) observer_(step.name, host_, colours_);
+    state_.reset();  // the picture is drawn from the host, which it may touch
     report_["result"] = true;
   }
 
   void Do(const ExpectStep& step) {
-    OrderedJson document = OrderedJson::object();
-    document["steps"] = *steps_;
-    document["snapshots"] = snapshots_out_;
-    document["state"] = StateOf(host_, loader_);
+    // The reports so far, the snapshots and the state as they stand, looked
+    // into where they are: copying them all for every expectation would cost
+    // the whole report each time.
+    const ExpectDocument document{*steps_, snapshots_out_, [this]() -> const OrderedJson& { return State(); }};
     const ExpectOutcome outcome = EvaluateExpect(step, document);
     report_["result"] = outcome.passed;
     report_["at"] = step.at;
@@ -223,6 +239,7 @@ class Player {
   OrderedJson report_;
   OrderedJson snapshots_out_ = OrderedJson::object();
   const OrderedJson* steps_ = nullptr;
+  std::optional<OrderedJson> state_;  // the host state since the last step that may change it
   std::size_t index_ = 0;
 };
 
@@ -264,7 +281,7 @@ bool RunScenario(const Scenario& scenario, const std::string& plugin_path, RunRe
     run.report = OrderedJson::object();
     run.report["steps"] = std::move(steps);
     run.report["snapshots"] = std::move(player.Snapshots());
-    run.report["state"] = StateOf(host, loader);
+    run.report["state"] = player.TakeState();
     if (observer) observer("", host, player.Colours());
   }
   host.DetachPlugin();

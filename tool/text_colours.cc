@@ -3,10 +3,9 @@
 namespace vanthost {
 
 std::optional<uint32_t> TextColourRecorder::TextColour(const QxVant::ID& texture) const {
-  for (const auto& entry : colours_) {
-    if (entry.first == texture) return entry.second;
-  }
-  return std::nullopt;
+  auto it = colours_.find(texture);
+  if (it == colours_.end()) return std::nullopt;
+  return it->second;
 }
 
 bool TextColourRecorder::RenderTextImage(const std::string& text, const Qx3DViewAPI::LogFont& font,
@@ -20,7 +19,7 @@ bool TextColourRecorder::CreateTexture(Qx3DViewAPI::TextureInfo& texture) {
   const bool created = inner_.CreateTexture(texture);
   // The builders make a text's texture right after rendering it.
   if (created && last_colour_) {
-    colours_.emplace_back(texture.id, *last_colour_);
+    colours_.emplace(texture.id, *last_colour_);  // the first colour of an id stays
     last_colour_.reset();
   }
   return created;

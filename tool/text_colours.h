@@ -8,9 +8,9 @@
 
 #include <cstdint>
 #include <optional>
-#include <utility>
-#include <vector>
+#include <unordered_map>
 
+#include "host/id_ordered_list.h"
 #include "qxvant/host_interfaces.h"
 
 namespace vanthost {
@@ -58,7 +58,7 @@ class TextColourRecorder : public QxVant::APP::IHostEntities {
  private:
   QxVant::APP::IHostEntities& inner_;
   std::optional<uint32_t> last_colour_;  // of the latest rendered text
-  std::vector<std::pair<QxVant::ID, uint32_t>> colours_;
+  std::unordered_map<QxVant::ID, uint32_t, IdHash> colours_;  // by texture
 };
 
 }  // namespace vanthost
