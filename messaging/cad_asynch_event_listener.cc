@@ -8,10 +8,7 @@ CCADAsynchEventListener::CCADAsynchEventListener(const QxVant::ID& eventId) : ev
 
 CCADAsynchEventListener::CCADAsynchEventListener(const CCADAsynchEventListener& other) = default;
 
-CCADAsynchEventListener& CCADAsynchEventListener::operator=(const CCADAsynchEventListener& other) {
-  if (this != &other) event_id_ = other.event_id_;
-  return *this;
-}
+CCADAsynchEventListener& CCADAsynchEventListener::operator=(const CCADAsynchEventListener& other) = default;
 
 CCADAsynchEventListener::~CCADAsynchEventListener() = default;
 

@@ -36,10 +36,7 @@ CCADAsynchEventMng::CCADAsynchEventMng() = default;
 
 CCADAsynchEventMng::CCADAsynchEventMng(const CCADAsynchEventMng& other) = default;
 
-CCADAsynchEventMng& CCADAsynchEventMng::operator=(const CCADAsynchEventMng& other) {
-  if (this != &other) CEventMngTemplate<CCADAsynchEventListener>::operator=(other);
-  return *this;
-}
+CCADAsynchEventMng& CCADAsynchEventMng::operator=(const CCADAsynchEventMng& other) = default;
 
 CCADAsynchEventMng::~CCADAsynchEventMng() {
   // Only the module's instance stops the module-wide loop; a copy (or a

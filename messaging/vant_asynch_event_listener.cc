@@ -10,10 +10,7 @@ CVantAsynchEventListener::CVantAsynchEventListener(const QxVant::ID& eventId) : 
 
 CVantAsynchEventListener::CVantAsynchEventListener(const CVantAsynchEventListener& other) = default;
 
-CVantAsynchEventListener& CVantAsynchEventListener::operator=(const CVantAsynchEventListener& other) {
-  if (this != &other) event_id_ = other.event_id_;
-  return *this;
-}
+CVantAsynchEventListener& CVantAsynchEventListener::operator=(const CVantAsynchEventListener& other) = default;
 
 CVantAsynchEventListener::~CVantAsynchEventListener() = default;
 

@@ -17,10 +17,7 @@ CVantAsynchMsgMng::CVantAsynchMsgMng() = default;
 
 CVantAsynchMsgMng::CVantAsynchMsgMng(const CVantAsynchMsgMng& other) = default;
 
-CVantAsynchMsgMng& CVantAsynchMsgMng::operator=(const CVantAsynchMsgMng& other) {
-  if (this != &other) CEventMngTemplate<CVantAsynchEventListener>::operator=(other);
-  return *this;
-}
+CVantAsynchMsgMng& CVantAsynchMsgMng::operator=(const CVantAsynchMsgMng& other) = default;
 
 CVantAsynchMsgMng::~CVantAsynchMsgMng() { ClearListener(); }
 
