@@ -139,9 +139,8 @@ uint32_t CCADAsynchEventMng::PollLoop(CCADAsynchEventMng& transport) {
     const uint32_t step = GetQueryStepOfMiliSecond();
     if (!threads.Sleep(step)) break;
     if (!LoopState().looping.load()) continue;
-    DataBinExtention request = query;
     DataBinExtention answer = done;
-    if (!transport.SendDataBy3DControl(request, answer, 0)) continue;
+    if (!transport.SendDataBy3DControl(query, answer, 0)) continue;
     if (!(answer.id == ID_REPLY_DATA)) continue;
     for (const DataBinExtention& record : answer.children) {
       DataBinExtention reply;
