@@ -96,8 +96,9 @@ bool CAsynchAppListener::OnHitTest(Qx3DViewAPI::HitTestRequest* request) {
   const Qx3DViewAPI::AcGePoint3d origin{request->origin[0], request->origin[1], request->origin[2]};
   const Qx3DViewAPI::AcGeVector3d direction{request->direction[0], request->direction[1],
                                             request->direction[2]};
-  bool have_nearest = false;
-  double nearest_distance = 0;
+  // The request reports only whether some candidate was hit; which one is
+  // nearest the caller reads from the candidates' distances.
+  bool any_hit = false;
   for (std::size_t i = 0; i < request->candidates.size(); ++i) {
     Qx3DViewAPI::HitCandidate& candidate = request->candidates[i];
     if (candidate.pending == 0 || !command->IsCustomEntity(candidate.name)) continue;
@@ -116,13 +117,9 @@ bool CAsynchAppListener::OnHitTest(Qx3DViewAPI::HitTestRequest* request) {
     candidate.hit = 1;
     // hypot: no overflow to infinity for far but finite points.
     candidate.distance = std::hypot(hit.x - origin.x, hit.y - origin.y, hit.z - origin.z);
-    // A tie keeps the earlier candidate.
-    if (!have_nearest || candidate.distance < nearest_distance) {
-      have_nearest = true;
-      nearest_distance = candidate.distance;
-    }
+    any_hit = true;
   }
-  if (have_nearest) request->hitFound = 1;
+  if (any_hit) request->hitFound = 1;
   return true;
 }
 
