@@ -31,20 +31,25 @@ std::size_t CharLength(const std::string& text, std::size_t pos) {
 }
 
 void ReverseCharsInPlace(std::string& text) {
-  // Reverse the bytes, then put the two bytes of every character back in
-  // their order. The characters are found on the original text, since a
-  // reversed trail byte may itself look like a lead byte.
-  std::vector<std::size_t> pairs;
-  for (std::size_t pos = 0; pos < text.size();) {
-    const std::size_t length = CharLength(text, pos);
-    if (length == 2) pairs.push_back(pos);
-    pos += length;
-  }
-  const std::size_t size = text.size();
   std::reverse(text.begin(), text.end());
-  for (std::size_t pos : pairs) {
-    // The pair at [pos, pos + 1] now sits at [size - 2 - pos, size - 1 - pos].
-    std::swap(text[size - 2 - pos], text[size - 1 - pos]);
+  // No code page has a lead byte below 0x80: a text of such bytes only is
+  // reversed byte by byte, which is done.
+  const auto high = [](char c) { return static_cast<uint8_t>(c) >= 0x80; };
+  if (std::none_of(text.begin(), text.end(), high)) return;
+  // Put the two bytes of every character back in their order. The characters
+  // are found on the original text, since a reversed trail byte may itself
+  // look like a lead byte: original byte p now sits at size - 1 - p, and is
+  // read before any swap reaches it.
+  const std::size_t size = text.size();
+  for (std::size_t pos = 0; pos < size;) {
+    const char byte = text[size - 1 - pos];
+    if (pos + 1 < size && high(byte) && IsLeadByte(static_cast<uint8_t>(byte))) {
+      // The pair at [pos, pos + 1] sits at [size - 2 - pos, size - 1 - pos].
+      std::swap(text[size - 2 - pos], text[size - 1 - pos]);
+      pos += 2;
+    } else {
+      pos += 1;
+    }
   }
 }
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -193,6 +196,72 @@ TEST_F(OtherCodePageTest, ASingleByteCodePageHasNoLeadBytes) {
   EXPECT_EQ(text, "\xE9");
   platform::SetCodePage(platform::kCodePageGbk);
   EXPECT_TRUE(platform::IsLeadByte(0xB4));
+}
+
+// The reversal as a walk of the original text that notes where its pairs
+// start, the pairs put back after reversing the bytes.
+std::string ReverseByNotedPairs(std::string text) {
+  std::vector<std::size_t> pairs;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t length = CharLength(text, pos);
+    if (length == 2) pairs.push_back(pos);
+    pos += length;
+  }
+  const std::size_t size = text.size();
+  std::reverse(text.begin(), text.end());
+  for (std::size_t pos : pairs) std::swap(text[size - 2 - pos], text[size - 1 - pos]);
+  return text;
+}
+
+TEST_F(OtherCodePageTest, ReversalMatchesTheWalkOfTheOriginalOnRandomTexts) {
+  // Bytes drawn mostly from the edges that matter: ASCII (separators among
+  // them), 0x80, lead bytes of each code page, 0xFF; plain ASCII texts and
+  // texts ending in a lead byte come up often.
+  const uint8_t edges[] = {0x00, 0x41, 0x5C, 0x5F, 0x7F, 0x80, 0x81, 0x84, 0x9F, 0xA0,
+                           0xB4, 0xD3, 0xDF, 0xE0, 0xF9, 0xFC, 0xFD, 0xFE, 0xFF};
+  std::mt19937 rng(11);
+  for (uint32_t code_page : {936u, 932u, 949u, 1252u}) {
+    platform::SetCodePage(code_page);
+    for (int trial = 0; trial < 4000; ++trial) {
+      const std::size_t length = rng() % 24;
+      const bool ascii = rng() % 4 == 0;
+      std::string text;
+      for (std::size_t i = 0; i < length; ++i) {
+        const uint32_t pick = rng() % 4;
+        uint8_t byte = pick == 0 ? static_cast<uint8_t>(rng() % 256) : edges[rng() % sizeof edges];
+        if (ascii) byte &= 0x7F;
+        text += static_cast<char>(byte);
+      }
+      std::string in_place = text;
+      platform::ReverseCharsInPlace(in_place);
+      ASSERT_EQ(in_place, ReverseByNotedPairs(text)) << "code page " << code_page << " trial " << trial;
+      ASSERT_EQ(ReverseChars(text), in_place);
+    }
+  }
+}
+
+TEST(CodePageTest, ReversalOfPlainAndMixedTexts) {
+  struct Case {
+    std::string text;
+    std::string reversed;
+  };
+  const Case cases[] = {
+      {"x", "x"},
+      {"Custom.A_B_7", "7_B_A.motsuC"},
+      {"\x7F\x01", "\x01\x7F"},
+      {"\x80", "\x80"},                                  // not a lead byte, alone
+      {"\xB4", "\xB4"},                                  // a lead byte with nothing after it
+      {kGuan, kGuan},                                    // one character
+      {"\x80" + kGuan, kGuan + "\x80"},                  // a high byte before a pair
+      {kGuan + "\xFF" + kXian, kXian + "\xFF" + kGuan},  // 0xFF is never a lead byte
+      {"\xB4\xB4\xB4", "\xB4\xB4\xB4"},                  // a pair, then a lone lead byte
+      {"ab" + kGuan + kXian + "cd", "dc" + kXian + kGuan + "ba"},
+  };
+  for (const Case& c : cases) {
+    std::string in_place = c.text;
+    platform::ReverseCharsInPlace(in_place);
+    EXPECT_EQ(in_place, c.reversed) << c.text;
+  }
 }
 
 }  // namespace
