@@ -63,10 +63,7 @@ TEST_F(CadMngTest, SendBuildsTheEnvelopesTheThreeDSideExpects) {
   const auto exchanges = cad.Exchanges();
   ASSERT_EQ(exchanges.size(), 1u);
   const DataBinExtention& request = exchanges[0].request;
-  EXPECT_EQ(request.id, ID_REQ_CUSTOM_DATA);
-  EXPECT_EQ(request.caption, "AppCustomDataCommunication");
-  EXPECT_EQ(request.type, "AppCustomDataCommunication");
-  EXPECT_EQ(request.number, 100);
+  ExpectRequestEnvelope(request, ID_REQ_CUSTOM_DATA);
   EXPECT_TRUE(request.blocks.empty());
   ASSERT_EQ(request.children.size(), 1u);
   const DataBinExtention& addressed = request.children[0];

@@ -139,10 +139,7 @@ TEST_F(CadLoopTest, PollingThreadQueriesWhileStartedAndEndsAtUnload) {
 
   const auto exchanges = cad.Exchanges();
   const DataBinExtention& query = exchanges[0].request;
-  EXPECT_EQ(query.id, ID_REQ_QUERY);
-  EXPECT_EQ(query.caption, "AppCustomDataCommunication");
-  EXPECT_EQ(query.type, "AppCustomDataCommunication");
-  EXPECT_EQ(query.number, 100);
+  ExpectRequestEnvelope(query, ID_REQ_QUERY);
   EXPECT_TRUE(query.children.empty());
   const DataBinExtention& answer = exchanges[0].answer;
   EXPECT_EQ(answer.id, ID_REPLY_DONE);

@@ -1,7 +1,10 @@
 // A CAD-side manager whose transport records every exchange and answers as
-// the test tells it, with the protected operations opened for the tests.
+// the test tells it, with the protected operations opened for the tests, and
+// the check of the request envelope every exchange of the CAD side carries.
 #ifndef QXVANT_TESTS_MESSAGING_CAD_TEST_SUPPORT_H_
 #define QXVANT_TESTS_MESSAGING_CAD_TEST_SUPPORT_H_
+
+#include <gtest/gtest.h>
 
 #include <mutex>
 #include <optional>
@@ -57,6 +60,15 @@ class RecordingCad : public CCADAsynchEventMng {
   std::optional<QxModel3DView::DataBinExtention> reply_;
   std::vector<Exchange> exchanges_;
 };
+
+// The envelope of a CAD-side request of `kind`: the kind as its id, the
+// channel's name as caption and type, and the number 100.
+inline void ExpectRequestEnvelope(const QxModel3DView::DataBinExtention& request, const QxVant::ID& kind) {
+  EXPECT_EQ(request.id, kind);
+  EXPECT_EQ(request.caption, "AppCustomDataCommunication");
+  EXPECT_EQ(request.type, "AppCustomDataCommunication");
+  EXPECT_EQ(request.number, 100);
+}
 
 }  // namespace QxVantAppAsynchCMDManager
 
