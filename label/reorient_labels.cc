@@ -1,6 +1,7 @@
 #include "label/reorient_labels.h"
 
-#include <utility>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "label/label_turn.h"
@@ -12,6 +13,21 @@ namespace {
 
 void SetTransform(const HostInterfaces& host, const QxVant::ID& id, const Qx3DViewAPI::AcGeMatrix3d& matrix) {
   if (host.Entities() != nullptr) host.Entities()->SetEntityTransform(id, matrix, 0);
+}
+
+// Gives the arrow pieces `ids` the plain turn by `angle` about `axis` through
+// `pivot`; without an angle they keep what they have.
+template <typename Ids>
+void TurnArrows(const HostInterfaces& host, double angle, const ge::Vector3d& axis, const ge::Point3d& pivot,
+                const Ids& ids) {
+  if (!(angle > 0)) return;
+  const Qx3DViewAPI::AcGeMatrix3d plain = AxisTurnMatrix(angle, axis, pivot);
+  for (const QxVant::ID& id : ids) SetTransform(host, id, plain);
+}
+
+void TurnArrows(const HostInterfaces& host, double angle, const ge::Vector3d& axis, const ge::Point3d& pivot,
+                std::initializer_list<QxVant::ID> ids) {
+  TurnArrows<std::initializer_list<QxVant::ID>>(host, angle, axis, pivot, ids);
 }
 
 bool IsNear(const CPipeLabelMng& manager, const std::string& name) {
@@ -37,12 +53,8 @@ bool ReorientPipeLabels(CPipeLabelMng& manager, HostInterfaces host, std::vector
     LabelTurn turn;
     // Without a camera the label keeps what it has.
     if (!FindLabelTurn(label.AnchorPoint, label.Direction, label.UpVector, turn)) continue;
-    if (turn.angle > 0) {
-      const Qx3DViewAPI::AcGeMatrix3d plain = AxisTurnMatrix(turn.angle, label.Direction, label.AnchorPoint);
-      // Null for labels without an arrow; the host ignores those.
-      SetTransform(host, label.ShaftEntityId, plain);
-      SetTransform(host, label.HeadEntityId, plain);
-    }
+    // Null for labels without an arrow; the host ignores those.
+    TurnArrows(host, turn.angle, label.Direction, label.AnchorPoint, {label.ShaftEntityId, label.HeadEntityId});
     SetTransform(host, label.TextEntityId,
                  TextTurnMatrix(turn.angle, label.Direction, label.AnchorPoint, turn.backwards, turn.upside_down,
                                 label.UpVector, label.TextCentre));
@@ -64,10 +76,7 @@ bool ReorientPathLabels(HostInterfaces host, std::vector<PathLabelPlacement> pla
       SetTransform(host, anchor.ReservedId, text);
       SetTransform(host, anchor.TextEntityId, text);
     }
-    if (turn.angle > 0) {
-      const Qx3DViewAPI::AcGeMatrix3d plain = AxisTurnMatrix(turn.angle, path.Direction, path.PivotPoint);
-      for (const QxVant::ID& id : path.ArrowEntityIds) SetTransform(host, id, plain);
-    }
+    TurnArrows(host, turn.angle, path.Direction, path.PivotPoint, path.ArrowEntityIds);
   }
   return true;
 }
@@ -88,12 +97,8 @@ bool ReorientPairLabels(HostInterfaces host, std::vector<PairLabelPlacement> pla
     CVantAsynchEventTools::GetTextDirection(ge::ToHost(centre), ge::ToHost(turned_reading), ge::ToHost(pair.Axis),
                                             turn.backwards, turn.upside_down);
 
-    if (turn.angle > 0) {
-      const Qx3DViewAPI::AcGeMatrix3d plain = AxisTurnMatrix(turn.angle, pair.Axis, pair.PivotPoint);
-      SetTransform(host, pair.ShaftEntityId, plain);
-      SetTransform(host, pair.FirstHeadEntityId, plain);
-      SetTransform(host, pair.SecondHeadEntityId, plain);
-    }
+    TurnArrows(host, turn.angle, pair.Axis, pair.PivotPoint,
+               {pair.ShaftEntityId, pair.FirstHeadEntityId, pair.SecondHeadEntityId});
     // An upside-down text turns half about its reading direction, a
     // backwards one half about the line, both through the text centre,
     // before the turn by the angle.
