@@ -3,13 +3,7 @@
 
 namespace OgreAppTools {
 
-CBoxSelect& CBoxSelect::operator=(const CBoxSelect& other) {
-  if (this != &other) {
-    first = other.first;
-    second = other.second;
-  }
-  return *this;
-}
+CBoxSelect& CBoxSelect::operator=(const CBoxSelect& other) = default;
 
 Qx3DViewAPI::AcGePoint3d CBoxSelect::GetFirstPoint() const { return first; }
 
