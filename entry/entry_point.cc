@@ -48,15 +48,13 @@ bool BindHost(const void* argument) {
   for (std::size_t i = 0; i < 11; ++i) std::memcpy(&host.entries[i], &entries[i], sizeof(void*));
 
   CAsynchCMDListener& command = Module::Get<CAsynchCMDListener>();
+  CAsynchAppListener& app = Module::Get<CAsynchAppListener>();
   if (QxVant::APP::IHostMessageSystem* messages = host.Messages()) {
     // The host copies the registration at each call, so one serves all three.
     for (const QxVant::ID& kind : kRequestKinds) {
       command.Registration().id = kind;
       messages->AddRegistration(command.Registration());
     }
-  }
-  CAsynchAppListener& app = Module::Get<CAsynchAppListener>();
-  if (QxVant::APP::IHostMessageSystem* messages = host.Messages()) {
     messages->AddRegistration(app.Registration());
   }
   return true;
@@ -66,11 +64,9 @@ bool UnbindHost() {
   const QxVant::APP::HostBlock& host = Module::Host();
   // Both listeners exist from here on, as after a binding.
   Module::Get<CAsynchCMDListener>();
-  if (QxVant::APP::IHostMessageSystem* messages = host.Messages()) {
-    for (const QxVant::ID& kind : kRequestKinds) messages->RemoveRegistration(kind);
-  }
   CAsynchAppListener& app = Module::Get<CAsynchAppListener>();
   if (QxVant::APP::IHostMessageSystem* messages = host.Messages()) {
+    for (const QxVant::ID& kind : kRequestKinds) messages->RemoveRegistration(kind);
     messages->RemoveRegistration(app.Registration().id);
   }
   return true;
