@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "entry/module.h"
 #include "pipe/pipe_data_store.h"
@@ -88,55 +90,42 @@ TEST_F(PipeBaseVantCmdTest, GetCustomPipeCopiesTheStoredRecord) {
   EXPECT_EQ(untouched.name, "kept");
 }
 
-TEST_F(PipeBaseVantCmdTest, QueryGivesPointsInTheOrderThePipesAreNamed) {
-  store().PipeCollisions["a_b"] = Result(1, 2, "ab");
-
-  ASSERT_TRUE(Query("a", "b"));
-  EXPECT_EQ(first_[0], 1);
-  EXPECT_EQ(second_[0], 2);
-  EXPECT_EQ(text_, "ab");
-
-  ASSERT_TRUE(Query("b", "a"));
-  EXPECT_EQ(first_[0], 2);
-  EXPECT_EQ(first_[1], 0);
-  EXPECT_EQ(second_[0], 1);
-  EXPECT_EQ(text_, "ab");
-}
-
-TEST_F(PipeBaseVantCmdTest, QueryFindsARecordStoredWithTheGreaterNameFirst) {
-  store().PipeCollisions["b_a"] = Result(2, 1, "ba");
-
-  ASSERT_TRUE(Query("b", "a"));
-  EXPECT_EQ(first_[0], 2);
-  EXPECT_EQ(second_[0], 1);
-
-  ASSERT_TRUE(Query("a", "b"));
-  EXPECT_EQ(first_[0], 1);
-  EXPECT_EQ(second_[0], 2);
-  EXPECT_EQ(text_, "ba");
-}
-
-TEST_F(PipeBaseVantCmdTest, QueryPrefersTheSmallerNameFirst) {
-  store().PipeCollisions["a_b"] = Result(1, 2, "ab");
-  store().PipeCollisions["b_a"] = Result(20, 10, "ba");
-  ASSERT_TRUE(Query("b", "a"));
-  EXPECT_EQ(text_, "ab");
-  EXPECT_EQ(first_[0], 2);
-}
-
-TEST_F(PipeBaseVantCmdTest, QueryOrdersNamesByCharacter) {
-  // 確 (B4 5F) is greater than any single-byte name.
-  store().PipeCollisions["z_\xB4\x5F"] = Result(1, 2, "z");
-  ASSERT_TRUE(Query("\xB4\x5F", "z"));
-  EXPECT_EQ(first_[0], 2);
-  EXPECT_EQ(second_[0], 1);
-}
-
-TEST_F(PipeBaseVantCmdTest, QueryOfOnePipeWithItself) {
-  store().PipeCollisions["a_a"] = Result(1, 2, "aa");
-  ASSERT_TRUE(Query("a", "a"));
-  EXPECT_EQ(first_[0], 1);
-  EXPECT_EQ(second_[0], 2);
+// The points come back in the order the pipes are named, whichever way round
+// the record was stored; a record under the smaller name first wins.
+TEST_F(PipeBaseVantCmdTest, QueryFindsTheRecordAndOrdersItsPointsAsThePipesAreNamed) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, InsectInfo>> stored;
+    std::string first, second;
+    double first_x, second_x;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"stored a_b, asked a, b", {{"a_b", Result(1, 2, "ab")}}, "a", "b", 1, 2, "ab"},
+      {"stored a_b, asked b, a", {{"a_b", Result(1, 2, "ab")}}, "b", "a", 2, 1, "ab"},
+      {"stored b_a, asked b, a", {{"b_a", Result(2, 1, "ba")}}, "b", "a", 2, 1, "ba"},
+      {"stored b_a, asked a, b", {{"b_a", Result(2, 1, "ba")}}, "a", "b", 1, 2, "ba"},
+      {"both stored: the smaller name first counts",
+       {{"a_b", Result(1, 2, "ab")}, {"b_a", Result(20, 10, "ba")}},
+       "b",
+       "a",
+       2,
+       1,
+       "ab"},
+      // 確 (B4 5F) is greater than any single-byte name.
+      {"names ordered by character", {{"z_\xB4\x5F", Result(1, 2, "z")}}, "\xB4\x5F", "z", 2, 1, "z"},
+      {"one pipe with itself", {{"a_a", Result(1, 2, "aa")}}, "a", "a", 1, 2, "aa"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store().PipeCollisions.clear();
+    for (const auto& record : c.stored) store().PipeCollisions[record.first] = record.second;
+    ASSERT_TRUE(Query(c.first, c.second));
+    EXPECT_EQ(first_[0], c.first_x);
+    EXPECT_EQ(first_[1], 0);
+    EXPECT_EQ(second_[0], c.second_x);
+    EXPECT_EQ(text_, c.text);
+  }
 }
 
 TEST_F(PipeBaseVantCmdTest, QueryWithoutResultLeavesTheOutputsAlone) {
