@@ -76,6 +76,21 @@ bool IsNumberTree(const Json& value) {
   return true;
 }
 
+Json TextLines(const std::string& text) {
+  Json lines = Json::array();
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    const bool last = end == std::string::npos;
+    if (last) end = text.size();
+    std::size_t stop = end;
+    if (!last && stop > start && text[stop - 1] == '\r') --stop;
+    lines.push_back(text.substr(start, stop - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
 ExpectOutcome EvaluateExpect(const ExpectStep& expect, const ExpectDocument& document) {
   ExpectOutcome outcome;
   const OrderedJson* found = nullptr;
@@ -126,6 +141,16 @@ ExpectOutcome EvaluateExpect(const ExpectStep& expect, const ExpectDocument& doc
         std::snprintf(tolerance, sizeof tolerance, "%g", expect.tolerance);
         outcome.expected = Short(expect.value) + " within " + tolerance;
         outcome.actual = actual_text();
+      }
+      break;
+    }
+    case ExpectStep::Check::kLines: {
+      const bool is_text = found != nullptr && found->is_string();
+      const Json actual = is_text ? TextLines(found->get<std::string>()) : Json();
+      outcome.passed = is_text && PlainJson(actual) == PlainJson(expect.value);
+      if (!outcome.passed) {
+        outcome.expected = "lines " + Short(expect.value);
+        outcome.actual = is_text ? "lines " + Short(actual) : actual_text();
       }
       break;
     }

@@ -5,6 +5,8 @@
 //   count   the size of an array or an object
 //   near    a number, or an array (of arrays) of numbers, within tolerance
 //   exists  whether anything is at the pointer
+//   lines   a text, split into lines: LF or CRLF ends alike, a final line end
+//           adds no empty line (a file's text compared the same on Windows)
 //
 // Pure functions, thread-compatible.
 #ifndef QXVANT_TOOL_EXPECT_H_
@@ -39,6 +41,10 @@ struct ExpectDocument {
 
 // A number, or an array whose elements are all such values.
 bool IsNumberTree(const Json& value);
+
+// The lines of a text: split at LF, a CR before it dropped, no empty line
+// after a final line end.
+Json TextLines(const std::string& text);
 
 ExpectOutcome EvaluateExpect(const ExpectStep& expect, const ExpectDocument& document);
 

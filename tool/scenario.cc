@@ -307,7 +307,7 @@ ViewStep ParseView(const Json& view, const std::string& path) {
 }
 
 ExpectStep ParseExpect(const Json& expect, const std::string& path) {
-  CheckMembers(expect, {"at", "equals", "count", "near", "tolerance", "exists"}, path);
+  CheckMembers(expect, {"at", "equals", "count", "near", "tolerance", "exists", "lines"}, path);
   ExpectStep step;
   const Json* at = Member(expect, "at", path);
   if (at == nullptr) Fail(PointerText(path, "at"), "missing: a JSON Pointer");
@@ -318,8 +318,8 @@ ExpectStep ParseExpect(const Json& expect, const std::string& path) {
     Fail(PointerText(path, "at"), "not a JSON Pointer: \"" + step.at + "\"");
   }
   int checks = 0;
-  for (const char* name : {"equals", "count", "near", "exists"}) checks += expect.contains(name) ? 1 : 0;
-  if (checks != 1) Fail(path, "give exactly one of equals, count, near, exists");
+  for (const char* name : {"equals", "count", "near", "exists", "lines"}) checks += expect.contains(name) ? 1 : 0;
+  if (checks != 1) Fail(path, "give exactly one of equals, count, near, exists, lines");
   if (const Json* equals = Member(expect, "equals", path)) {
     step.check = ExpectStep::Check::kEquals;
     step.value = *equals;
@@ -331,6 +331,14 @@ ExpectStep ParseExpect(const Json& expect, const std::string& path) {
     const std::string near_at = PointerText(path, "near");
     if (!IsNumberTree(*near)) Fail(near_at, "expected a number or an array of numbers");
     step.value = *near;
+  } else if (const Json* lines = Member(expect, "lines", path)) {
+    step.check = ExpectStep::Check::kLines;
+    const std::string lines_at = PointerText(path, "lines");
+    if (!lines->is_array()) Fail(lines_at, "expected an array of texts");
+    for (std::size_t i = 0; i < lines->size(); ++i) {
+      if (!(*lines)[i].is_string()) Fail(lines_at + "/" + std::to_string(i), "expected a text");
+    }
+    step.value = *lines;
   } else {
     step.check = ExpectStep::Check::kExists;
     step.exists = BoolField(expect["exists"], PointerText(path, "exists"));

@@ -87,10 +87,10 @@ struct SnapshotStep {
 };
 
 struct ExpectStep {
-  enum class Check { kEquals, kCount, kNear, kExists };
+  enum class Check { kEquals, kCount, kNear, kExists, kLines };
   std::string at;  // JSON Pointer into {"steps", "snapshots", "state"}
   Check check = Check::kEquals;
-  Json value;  // equals: the value; count: the size; near: number or numbers
+  Json value;  // equals: the value; count: the size; near: number or numbers; lines: texts
   double tolerance = 1e-9;
   bool exists = true;
 };

@@ -306,3 +306,20 @@ TEST(ValidateCommand, TheBundledSuiteIsTheDefault) {
 }
 
 }  // namespace
+
+// A file's text compared by lines reads the same whether its lines end in LF
+// or CRLF (the Windows profile functions write CRLF).
+TEST(ValidateCommand, LinesCompareATextWhateverItsLineEnds) {
+  TempDir dir;
+  dir.Write("lines.json", R"({"host": {"settings": "[Label]\r\nShowPipeLabel=1\nShowDistance=5\r\n"}, "steps": [
+      {"expect": {"at": "/state/settingsFile", "lines": ["[Label]", "ShowPipeLabel=1", "ShowDistance=5"]}},
+      {"expect": {"at": "/state/settingsFile", "lines": ["[Label]", "ShowPipeLabel=1"]}},
+      {"expect": {"at": "/state/settingsFile", "lines": ["[Label]", "ShowPipeLabel=1", "ShowDistance=5", ""]}},
+      {"expect": {"at": "/state/camera", "lines": []}}]})");
+  ToolResult result = RunTool({"validate", dir.path(), "--plugin", QXVANT_PLUGIN_PATH});
+  EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_NE(result.out.find("step 1: /state/settingsFile: expected lines"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("step 2: /state/settingsFile: expected lines"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("step 3: /state/camera: expected lines []"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("1 passed, 3 failed\n"), std::string::npos) << result.out;
+}
