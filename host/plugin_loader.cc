@@ -71,9 +71,10 @@ bool PluginLoader::Load(const std::string& plugin_path, const std::optional<std:
   functions_.entry = reinterpret_cast<bool (*)(EntryCommand*)>(loader_os::FindSymbol(handle_, "QxVantAPPEntryPoint"));
   functions_.setPlatformHooks = reinterpret_cast<void (*)(const QxVantPlatformHooks*)>(
       loader_os::FindSymbol(handle_, "QxVantAPPSetPlatformHooks"));
-  if (functions_.entry == nullptr || functions_.setPlatformHooks == nullptr) {
-    error = std::string(plugin_path) + ": no " +
-            (functions_.entry == nullptr ? "QxVantAPPEntryPoint" : "QxVantAPPSetPlatformHooks") + " export";
+  // Only the entry function is a host's contract; a build without the hooks
+  // export still runs, on its own clock and window.
+  if (functions_.entry == nullptr) {
+    error = std::string(plugin_path) + ": no QxVantAPPEntryPoint export";
     Unload();
     return false;
   }

@@ -30,8 +30,9 @@ class PluginLoader {
   // Copies `plugin_path` into a fresh run folder under `temp_root` (the
   // system's temporary folder when empty), writes `settings` (when given) to
   // Data/QxVantAppPipe3DLabel.dll.ini, loads the copy and resolves
-  // QxVantAPPEntryPoint and QxVantAPPSetPlatformHooks. False with `error`
-  // (what and where) on any failure; nothing is left behind then.
+  // QxVantAPPEntryPoint and, when the build has it, QxVantAPPSetPlatformHooks
+  // (null otherwise). False with `error` (what and where) on any failure;
+  // nothing is left behind then.
   bool Load(const std::string& plugin_path, const std::optional<std::string>& settings,
             std::string& error, const std::string& temp_root = "");
   // Unloads the library and deletes the run folder. Safe to call twice.

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -269,6 +270,10 @@ bool RunScenario(const Scenario& scenario, const std::string& plugin_path, RunRe
     error = plugin_path + ": the plug-in cannot be attached to the host (no entry function)";
     loader.Unload();
     return false;
+  }
+  if (loader.Functions().setPlatformHooks == nullptr) {
+    std::fprintf(stderr, "note: %s has no QxVantAPPSetPlatformHooks export: it reads the real clock and window, "
+                 "so wait steps do not reach it\n", plugin_path.c_str());
   }
 
   RunResult run;

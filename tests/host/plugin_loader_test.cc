@@ -80,6 +80,23 @@ TEST_F(PluginLoaderTest, FailuresSayWhatAndLeaveNothing) {
   EXPECT_FALSE(loader.Loaded());
 }
 
+// Only the entry function is required: a build without the hooks export runs
+// on its own clock.
+TEST_F(PluginLoaderTest, TakesABuildWithOnlyTheEntryFunction) {
+  PluginLoader loader;
+  std::string error;
+  ASSERT_TRUE(loader.Load(QXVANT_ENTRY_ONLY_PLUGIN_PATH, std::nullopt, error, root_.string())) << error;
+  EXPECT_EQ(loader.Functions().setPlatformHooks, nullptr);
+  ReferenceHost host;
+  ASSERT_TRUE(host.AttachPlugin(loader.Functions()));
+  int32_t value = 0;
+  EXPECT_TRUE(host.CallEntry(4, &value));
+  EXPECT_EQ(value, 116);
+  host.DetachPlugin();
+  loader.Unload();
+  EXPECT_EQ(Leftovers(), 0u);
+}
+
 // One session of a host with the loaded plug-in: bind, answer, unbind.
 void RunSession(const fs::path& root) {
   PluginLoader loader;
