@@ -13,13 +13,8 @@
 
 namespace vanthost {
 namespace json {
-namespace {
 
-// Deeper record trees than this are no real input; refuse them before the
-// stack runs out.
-constexpr int kMaxDepth = 256;
-
-std::string Sub(const std::string& path, const std::string& key) {
+std::string PointerChild(const std::string& path, const std::string& key) {
   std::string escaped;
   for (char c : key) {
     if (c == '~') {
@@ -32,7 +27,17 @@ std::string Sub(const std::string& path, const std::string& key) {
   }
   return path + "/" + escaped;
 }
-std::string Sub(const std::string& path, std::size_t index) { return path + "/" + std::to_string(index); }
+
+std::string PointerChild(const std::string& path, std::size_t index) { return path + "/" + std::to_string(index); }
+
+namespace {
+
+// Deeper record trees than this are no real input; refuse them before the
+// stack runs out.
+constexpr int kMaxDepth = 256;
+
+std::string Sub(const std::string& path, const std::string& key) { return PointerChild(path, key); }
+std::string Sub(const std::string& path, std::size_t index) { return PointerChild(path, index); }
 
 bool Fail(std::string& error, const std::string& path, const std::string& what) {
   error = (path.empty() ? std::string("/") : path) + ": " + what;

@@ -39,6 +39,11 @@ namespace json {
 
 using Json = nlohmann::ordered_json;
 
+// The JSON Pointer of a member (escaped: '~' as ~0, '/' as ~1) or an
+// element below `path`; every error text names its place this way.
+std::string PointerChild(const std::string& path, const std::string& key);
+std::string PointerChild(const std::string& path, std::size_t index);
+
 // ---- Scalars --------------------------------------------------------------
 Json IdToJson(const QxVant::ID& id);
 bool IdFromJson(const Json& j, const std::string& path, QxVant::ID& id, std::string& error);

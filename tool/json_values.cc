@@ -18,22 +18,10 @@ int HexDigit(char c) {
 }  // namespace
 
 std::string PointerText(const std::string& base, const std::string& field) {
-  std::string escaped;
-  for (char c : field) {
-    if (c == '~') {
-      escaped += "~0";
-    } else if (c == '/') {
-      escaped += "~1";
-    } else {
-      escaped += c;
-    }
-  }
-  return base + "/" + escaped;
+  return json::PointerChild(base, field);
 }
 
-std::string PointerText(const std::string& base, std::size_t index) {
-  return base + "/" + std::to_string(index);
-}
+std::string PointerText(const std::string& base, std::size_t index) { return json::PointerChild(base, index); }
 
 bool FromHex(const std::string& hex, std::vector<uint8_t>& bytes) {
   bytes.clear();
