@@ -32,7 +32,6 @@ void Module::DestroyAll() {
   for (auto it = destroyers.rbegin(); it != destroyers.rend(); ++it) (*it)();
   std::lock_guard<std::mutex> guard(mutex_);
   slots_.clear();
-  owned_.clear();
 }
 
 QxVant::APP::HostBlock& Module::Host() { return Instance().host_; }

@@ -40,7 +40,6 @@ class Module {
       T* object = new T();
       slot = object;
       module.destroyers_.push_back([object]() { delete object; });
-      module.owned_.push_back(&slot);
     }
     return *static_cast<T*>(slot);
   }
@@ -80,7 +79,6 @@ class Module {
   std::mutex mutex_;
   std::vector<std::pair<const void*, void*>> slots_;
   std::vector<std::function<void()>> destroyers_;
-  std::vector<void**> owned_;
   QxVant::APP::HostBlock host_;
   ViewMetrics metrics_;
 };
