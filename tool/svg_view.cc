@@ -307,6 +307,27 @@ std::string ModelGrey(const std::vector<V3>& camera_points) {
   return Rgb(level, level + 3, level + 8);
 }
 
+// Calls `draw` with the camera points of every triangle of `mesh` whose three
+// indices name vertices of the mesh (chunks taken together, in order).
+template <typename Draw>
+void ForEachMeshTriangle(Painter& painter, const Qx3DViewAPI::MeshInfo& mesh,
+                         const std::optional<AcGeMatrix3d>& transform, Draw&& draw) {
+  std::vector<const Qx3DViewAPI::VertexInfo*> vertices;
+  for (const auto& chunk : mesh.vertexChunks) {
+    for (const auto& vertex : chunk) vertices.push_back(&vertex);
+  }
+  for (const auto& chunk : mesh.triangleChunks) {
+    for (const auto& indices : chunk) {
+      std::vector<V3> points;
+      for (int32_t index : indices.index) {
+        if (index < 0 || static_cast<std::size_t>(index) >= vertices.size()) break;
+        points.push_back(painter.Camera(FromVertex(*vertices[static_cast<std::size_t>(index)]), transform));
+      }
+      if (points.size() == 3) draw(points);
+    }
+  }
+}
+
 void PaintModel(Painter& painter, const Qx3DViewAPI::EntityInfo& model, int depth, int& triangles) {
   // Model trees are shallow; a deeper one is no real model.
   if (depth > 64) return;
@@ -317,20 +338,9 @@ void PaintModel(Painter& painter, const Qx3DViewAPI::EntityInfo& model, int dept
     if (painter.Polygon(points, ModelGrey(points), "#50555c", 0.4)) ++triangles;
   }
   for (const auto& mesh : model.meshes) {
-    std::vector<const Qx3DViewAPI::VertexInfo*> vertices;
-    for (const auto& chunk : mesh.vertexChunks) {
-      for (const auto& vertex : chunk) vertices.push_back(&vertex);
-    }
-    for (const auto& chunk : mesh.triangleChunks) {
-      for (const auto& indices : chunk) {
-        std::vector<V3> points;
-        for (int32_t index : indices.index) {
-          if (index < 0 || static_cast<std::size_t>(index) >= vertices.size()) break;
-          points.push_back(painter.Camera(FromVertex(*vertices[static_cast<std::size_t>(index)]), none));
-        }
-        if (points.size() == 3 && painter.Polygon(points, ModelGrey(points), "#50555c", 0.4)) ++triangles;
-      }
-    }
+    ForEachMeshTriangle(painter, mesh, none, [&](const std::vector<V3>& points) {
+      if (painter.Polygon(points, ModelGrey(points), "#50555c", 0.4)) ++triangles;
+    });
   }
   for (const auto& child : model.children) PaintModel(painter, child, depth + 1, triangles);
 }
@@ -390,20 +400,8 @@ bool PaintTextMesh(Painter& painter, const HostEntities& entities, const EntityR
 void PaintMesh(Painter& painter, const HostEntities& entities, const EntityRecord& entity) {
   const std::string fill = MaterialColour(entities, entity);
   for (const auto& mesh : entity.mesh.meshes) {
-    std::vector<const Qx3DViewAPI::VertexInfo*> vertices;
-    for (const auto& chunk : mesh.vertexChunks) {
-      for (const auto& vertex : chunk) vertices.push_back(&vertex);
-    }
-    for (const auto& chunk : mesh.triangleChunks) {
-      for (const auto& indices : chunk) {
-        std::vector<V3> points;
-        for (int32_t index : indices.index) {
-          if (index < 0 || static_cast<std::size_t>(index) >= vertices.size()) break;
-          points.push_back(painter.Camera(FromVertex(*vertices[static_cast<std::size_t>(index)]), entity.transform));
-        }
-        if (points.size() == 3) painter.Polygon(points, fill, fill, 0.5);
-      }
-    }
+    ForEachMeshTriangle(painter, mesh, entity.transform,
+                        [&](const std::vector<V3>& points) { painter.Polygon(points, fill, fill, 0.5); });
   }
 }
 
