@@ -3,6 +3,7 @@
 //   vanthost block encode|decode --as KIND [FILE] [-o OUT]
 //   vanthost run SCENARIO.json [--plugin PATH] [--out REPORT.json] [--svg FILE | --svg-dir DIR]
 //   vanthost validate [DIR | SCENARIO.json] [--plugin PATH]
+//   vanthost generate --pipes N [--seed S] [--out FILE]
 #include <algorithm>
 #include <iostream>
 #include <string>
@@ -74,11 +75,19 @@ int main(int argc, char** argv) {
                        "plug-in library (default: the one built beside vanthost)");
   validate->callback([&]() { status = vanthost::ValidateCommand(validate_options); });
 
+  vanthost::GenerateOptions generate_options;
+  CLI::App* generate = app.add_subcommand(
+      "generate", "write a scenario of N realistic pipes (GBK names, label data, paths, collision records)");
+  generate->add_option("--pipes", generate_options.pipes, "number of pipes")->required()->check(CLI::NonNegativeNumber);
+  generate->add_option("--seed", generate_options.seed, "seed of the scene (default 1): the same seed, the same scene");
+  generate->add_option("--out", generate_options.output, "scenario file (default: stdout)");
+  generate->callback([&]() { status = vanthost::GenerateCommand(generate_options); });
+
   // CLI11 would only say that a verb is required; name the unknown one.
-  const std::vector<std::string> verbs = {"block", "run", "validate"};
+  const std::vector<std::string> verbs = {"block", "run", "validate", "generate"};
   if (argc >= 2 && argv[1][0] != '-' && std::find(verbs.begin(), verbs.end(), argv[1]) == verbs.end()) {
     std::cerr << "vanthost: " << vanthost::OneLine(std::string("unknown verb \"") + argv[1] + "\"")
-              << " (block, run or validate; see --help)\n";
+              << " (block, run, validate or generate; see --help)\n";
     return kMisuse;
   }
   if (argc >= 3 && std::string(argv[1]) == "block" && argv[2][0] != '-' && std::string(argv[2]) != "encode" &&
