@@ -4,6 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <utility>
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <stdlib.h>
+#endif
 
 namespace platform {
 namespace {
@@ -30,21 +35,99 @@ std::size_t CharLength(const std::string& text, std::size_t pos) {
   return 1;
 }
 
+namespace {
+
+// The current code page's lead bytes as a table, rebuilt when the code page
+// changes: the reversal reads the code page once per text, not per byte.
+// Trivially destructible, so a thread that ends leaves nothing to run.
+struct LeadTable {
+  uint32_t code_page = 0xFFFFFFFFu;
+  bool lead[256] = {};
+};
+
+const bool* LeadBytes() {
+  thread_local LeadTable table;
+  const uint32_t code_page = CodePage();
+  if (table.code_page != code_page) {
+    for (int byte = 0; byte < 256; ++byte) table.lead[byte] = IsLeadByte(static_cast<uint8_t>(byte));
+    table.code_page = code_page;
+  }
+  return table.lead;
+}
+
+uint64_t SwapBytes(uint64_t word) {
+#if defined(_MSC_VER) && !defined(__clang__)
+  return _byteswap_uint64(word);
+#else
+  return __builtin_bswap64(word);
+#endif
+}
+
+// Copies `size` bytes of `from` into `to` in reverse order, eight at a time;
+// true when any of them is 0x80 or above (no code page has a lead byte below).
+bool ReverseBytes(const char* from, std::size_t size, char* to) {
+  uint64_t high = 0;
+  std::size_t done = 0;
+  for (; done + 8 <= size; done += 8) {
+    uint64_t word;
+    std::memcpy(&word, from + size - 8 - done, 8);
+    high |= word;
+    word = SwapBytes(word);
+    std::memcpy(to + done, &word, 8);
+  }
+  for (; done < size; ++done) {
+    const char byte = from[size - 1 - done];
+    high |= static_cast<uint8_t>(byte);
+    to[done] = byte;
+  }
+  return (high & 0x8080808080808080ull) != 0;
+}
+
+// Puts back in order the two bytes of every character of `original` found
+// from `start` on, in `reversed` (original byte p sits at size - 1 - p).
+// Returns the position the walk ended at: size, or size - 1 when the last
+// byte is a lead byte without its trail byte.
+std::size_t RestorePairs(const char* original, std::size_t size, std::size_t start, const bool* lead,
+                         char* reversed) {
+  std::size_t pos = start;
+  while (pos + 1 < size) {
+    if (lead[static_cast<uint8_t>(original[pos])]) {
+      std::swap(reversed[size - 2 - pos], reversed[size - 1 - pos]);
+      pos += 2;
+    } else {
+      pos += 1;
+    }
+  }
+  return pos;
+}
+
+// The reversal by characters of original[0, size) into `to`; the writer's
+// form when `writing`.
+void ReverseInto(const char* original, std::size_t size, char* to, bool writing) {
+  if (!ReverseBytes(original, size, to)) return;  // ASCII: the byte reversal is the answer
+  const bool* lead = LeadBytes();
+  if (RestorePairs(original, size, 0, lead, to) == size || !writing || size < 2) return;
+  // The text ends in a lone lead byte. Taking its first byte alone may let
+  // every lead byte after it have its trail byte; if it does not, no stored
+  // form reads back as this text and the plain reversal stays.
+  ReverseBytes(original, size, to);
+  if (RestorePairs(original, size, 1, lead, to) == size) return;
+  ReverseBytes(original, size, to);
+  RestorePairs(original, size, 0, lead, to);
+}
+
+}  // namespace
+
 void ReverseCharsInPlace(std::string& text) {
   std::reverse(text.begin(), text.end());
-  // No code page has a lead byte below 0x80: a text of such bytes only is
-  // reversed byte by byte, which is done.
   const auto high = [](char c) { return static_cast<uint8_t>(c) >= 0x80; };
   if (std::none_of(text.begin(), text.end(), high)) return;
-  // Put the two bytes of every character back in their order. The characters
-  // are found on the original text, since a reversed trail byte may itself
-  // look like a lead byte: original byte p now sits at size - 1 - p, and is
-  // read before any swap reaches it.
+  // The characters are found on the original text: original byte p now sits
+  // at size - 1 - p and is read before any swap reaches it.
+  const bool* lead = LeadBytes();
   const std::size_t size = text.size();
-  for (std::size_t pos = 0; pos < size;) {
-    const char byte = text[size - 1 - pos];
-    if (pos + 1 < size && high(byte) && IsLeadByte(static_cast<uint8_t>(byte))) {
-      // The pair at [pos, pos + 1] sits at [size - 2 - pos, size - 1 - pos].
+  for (std::size_t pos = 0; pos + 1 < size;) {
+    if (lead[static_cast<uint8_t>(text[size - 1 - pos])]) {
       std::swap(text[size - 2 - pos], text[size - 1 - pos]);
       pos += 2;
     } else {
@@ -53,9 +136,18 @@ void ReverseCharsInPlace(std::string& text) {
   }
 }
 
+void ReadReversedChars(const char* stored, std::size_t size, std::string& text) {
+  text.resize(size);
+  if (size != 0) ReverseInto(stored, size, &text[0], false);
+}
+
+void WriteReversedChars(const std::string& text, char* stored) {
+  ReverseInto(text.data(), text.size(), stored, true);
+}
+
 std::string ReverseChars(const std::string& text) {
-  std::string reversed = text;
-  ReverseCharsInPlace(reversed);
+  std::string reversed(text.size(), '\0');
+  if (!text.empty()) WriteReversedChars(text, &reversed[0]);
   return reversed;
 }
 

@@ -131,6 +131,25 @@ std::string Fixed(double value, int decimals) {
   return text;
 }
 
+// A pipe's name ("<service>管_DN<diameter>_<key>": the pipe key is its third
+// '_'-field) and its label text, with the slope of a gravity pipe (kind 1)
+// and the pressure of a pressure pipe (kind 2).
+struct PipeWords {
+  std::string name;
+  std::string label;
+};
+
+PipeWords MakeWords(Random& random, int32_t key, int kind, double slope) {
+  const int diameter = kDiameters[random.Below(sizeof kDiameters / sizeof kDiameters[0])];
+  const char* service = kServices[random.Below(sizeof kServices / sizeof kServices[0])];
+  PipeWords words;
+  words.name = std::string(service) + kPipeWord + "_DN" + std::to_string(diameter) + "_" + std::to_string(key);
+  words.label = "DN" + std::to_string(diameter) + " " + service;
+  if (kind == 1) words.label += " i=" + Fixed(slope, 3);
+  if (kind == 2) words.label += std::string(" ") + kPressureWord + Fixed(random.Between(0.2, 1.6), 1) + "MPa";
+  return words;
+}
+
 struct PipeLine {
   int32_t key = 0;
   Vec from{};
@@ -167,14 +186,10 @@ PipeScene GeneratePipeScene(int32_t pipes, uint64_t seed) {
       if (i == 0 || hi > scene.high[a]) scene.high[a] = hi;
     }
 
-    const int diameter = kDiameters[random.Below(sizeof kDiameters / sizeof kDiameters[0])];
-    const char* service = kServices[random.Below(sizeof kServices / sizeof kServices[0])];
-    std::string label = "DN" + std::to_string(diameter) + " " + service;
-    if (kind == 1) label += " i=" + Fixed(fall / length, 3);
-    if (kind == 2) label += std::string(" ") + kPressureWord + Fixed(random.Between(0.2, 1.6), 1) + "MPa";
+    const PipeWords words = MakeWords(random, line.key, kind, fall / length);
 
     EntityInfo pipe;
-    pipe.name = std::string(service) + kPipeWord + "_DN" + std::to_string(diameter) + "_" + std::to_string(line.key);
+    pipe.name = words.name;
     pipe.colour = kPipeColour;
     pipe.meshes.push_back(TubeMesh(line.from, line.to));
     DataBinExtention& data = pipe.customData;
@@ -182,7 +197,7 @@ PipeScene GeneratePipeScene(int32_t pipes, uint64_t seed) {
     data.type = "PipeData";
     data.children.push_back(Child(texts::kPipeHandle, "", StringBlock(Handle(line.key))));
     PipeLabelBlock label_block;
-    label_block.text = label;
+    label_block.text = words.label;
     const Vec middle = Scale(0.5, Add(line.from, line.to));
     label_block.axisPoints = {middle};
     label_block.labelPoints = {Add(middle, {0, 0, 0.35})};
@@ -216,6 +231,19 @@ PipeScene GeneratePipeScene(int32_t pipes, uint64_t seed) {
         Child(texts::kCollisionCaption, texts::kPipeInsectionType, EncodeInsect(insect)));
   }
   return scene;
+}
+
+std::vector<std::string> GeneratePipeTexts(int32_t count, uint64_t seed) {
+  Random random(seed);
+  std::vector<std::string> texts;
+  texts.reserve(count > 0 ? static_cast<std::size_t>(count) : 0);
+  for (int32_t i = 0; static_cast<int32_t>(texts.size()) < count; ++i) {
+    const int kind = static_cast<int>(random.Below(3));
+    PipeWords words = MakeWords(random, i + 1, kind, random.Between(0.005, 0.04));
+    texts.push_back(std::move(words.name));
+    if (static_cast<int32_t>(texts.size()) < count) texts.push_back(std::move(words.label));
+  }
+  return texts;
 }
 
 }  // namespace vanthost

@@ -12,6 +12,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "qxvant/entity_records.h"
 
@@ -27,6 +29,10 @@ struct PipeScene {
 
 // REQUIRES: pipes >= 0.
 PipeScene GeneratePipeScene(int32_t pipes, uint64_t seed);
+
+// `count` texts such as those scenes carry: pipe names and label texts,
+// alternately, GBK. REQUIRES: count >= 0.
+std::vector<std::string> GeneratePipeTexts(int32_t count, uint64_t seed);
 
 }  // namespace vanthost
 
