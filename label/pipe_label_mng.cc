@@ -105,7 +105,7 @@ namespace {
 
 // Deletes a family's display objects (entities first, then what they were
 // made with) and forgets their identifiers whatever the host answers.
-void ClearFamily(HostInterfaces host, std::vector<QxVant::ID>& entities, std::vector<QxVant::ID>& materials,
+void ClearFamily(HostBlock host, std::vector<QxVant::ID>& entities, std::vector<QxVant::ID>& materials,
                  std::vector<QxVant::ID>& textures, std::vector<QxVant::ID>& companions) {
   if (QxVant::APP::IHostEntities* host_entities = host.Entities()) {
     for (const QxVant::ID& id : entities) host_entities->DeleteEntity(id);
@@ -121,14 +121,14 @@ void ClearFamily(HostInterfaces host, std::vector<QxVant::ID>& entities, std::ve
 
 }  // namespace
 
-bool CPipeLabelMng::ClearPathArrows(HostInterfaces host) {
+bool CPipeLabelMng::ClearPathArrows(HostBlock host) {
   ClearFamily(host, PathLabelEntities, PathLabelMaterials, PathLabelTextures, PathLabelCompanions);
   PathPoints.clear();
   PathPipeName.clear();
   return true;
 }
 
-bool CPipeLabelMng::ClearPairLabels(HostInterfaces host) {
+bool CPipeLabelMng::ClearPairLabels(HostBlock host) {
   ClearFamily(host, PairLabelEntities, PairLabelMaterials, PairLabelTextures, PairLabelCompanions);
   PairLabelPlacements.clear();
   PairResults.clear();
