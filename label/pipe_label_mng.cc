@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "common/system_texts.h"
-#include "datablock/data_block_file.h"
+#include "qxvant/codec/data_block_file.h"
 #include "entry/module.h"
 #include "platform/codepage.h"
 #include "platform/module_path.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "datablock/data_block_file.h"
+#include "qxvant/codec/data_block_file.h"
 #include "entry/module.h"
 #include "pipe/pipe_listeners.h"
 #include "qxvant/message_ids.h"

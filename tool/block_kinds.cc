@@ -1,6 +1,6 @@
 #include "tool/block_kinds.h"
 
-#include "datablock/data_block_file.h"
+#include "qxvant/codec/data_block_file.h"
 
 namespace vanthost {
 namespace {

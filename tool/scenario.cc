@@ -3,7 +3,7 @@
 #include <set>
 
 #include "common/system_texts.h"
-#include "datablock/data_block_ext.h"
+#include "qxvant/codec/data_block_ext.h"
 #include "host/json_records.h"
 #include "platform/guid.h"
 #include "qxvant/message_ids.h"

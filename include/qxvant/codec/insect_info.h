@@ -1,7 +1,7 @@
 // InsectInfo: the collision record between two pipes, and its block encoding
 // (two strings, a byte, and when it intersects two points and a text).
-#ifndef QXVANT_PIPE_INSECT_INFO_H_
-#define QXVANT_PIPE_INSECT_INFO_H_
+#ifndef QXVANT_CODEC_INSECT_INFO_H_
+#define QXVANT_CODEC_INSECT_INFO_H_
 
 #include <cstdint>
 #include <string>
@@ -28,4 +28,4 @@ bool DecodeInsectInfo(const std::vector<uint8_t>& block, InsectInfo& info);
 
 }  // namespace QxVantAppAsynchCMDManager
 
-#endif  // QXVANT_PIPE_INSECT_INFO_H_
+#endif  // QXVANT_CODEC_INSECT_INFO_H_

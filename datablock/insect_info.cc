@@ -1,9 +1,9 @@
-#include "pipe/insect_info.h"
+#include "qxvant/codec/insect_info.h"
 
 #include <new>
 #include <utility>
 
-#include "datablock/data_block_file.h"
+#include "qxvant/codec/data_block_file.h"
 
 namespace QxVantAppAsynchCMDManager {
 
