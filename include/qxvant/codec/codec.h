@@ -7,6 +7,7 @@
 //   data_block_file.h  the stream: bool, int32, double, raw bytes, strings
 //   data_block_ext.h   text lists, DataBinExtention trees, entity records
 //   insect_info.h      the collision record between two pipes
+//   pipe_blocks.h      the pipe label, path, camera and extents blocks
 //   pipe_key.h         the pipe key of an entity name
 //
 // Building an add-pipes request for the 3D side: one entity whose children
@@ -42,6 +43,7 @@
 #include "qxvant/codec/data_block_ext.h"
 #include "qxvant/codec/data_block_file.h"
 #include "qxvant/codec/insect_info.h"
+#include "qxvant/codec/pipe_blocks.h"
 #include "qxvant/codec/pipe_key.h"
 
 #endif  // QXVANT_CODEC_CODEC_H_

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "qxvant/codec/data_block_file.h"
+
 namespace QxVantAppAsynchCMDManager {
 
 struct InsectInfo {
@@ -25,6 +27,8 @@ bool EncodeInsectInfo(const InsectInfo& info, std::vector<uint8_t>& out);
 // False for a block shorter than 4 bytes or any short read; with intersects
 // 0 the points and text are left as they were.
 bool DecodeInsectInfo(const std::vector<uint8_t>& block, InsectInfo& info);
+// The same from a stream already positioned at the record.
+bool ReadInsectInfo(datablock::CDataBlockFile& stream, InsectInfo& info);
 
 }  // namespace QxVantAppAsynchCMDManager
 
