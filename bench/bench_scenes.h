@@ -11,7 +11,7 @@
 #include <map>
 #include <vector>
 
-#include "datablock/data_block_ext.h"
+#include "qxvant/codec/data_block_ext.h"
 #include "qxvant/message_ids.h"
 #include "tool/pipe_scene.h"
 

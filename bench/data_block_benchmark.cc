@@ -14,7 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/cereal_records.h"
-#include "datablock/data_block_ext.h"
+#include "qxvant/codec/data_block_ext.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "bench/bench_scenes.h"
 #include "bench/cereal_records.h"
-#include "datablock/data_block_ext.h"
+#include "qxvant/codec/data_block_ext.h"
 #include "tool/pipe_scene.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_scenes.h"
-#include "datablock/data_block_ext.h"
+#include "qxvant/codec/data_block_ext.h"
 #include "entry/module.h"
 #include "host/reference_host.h"
 #include "pipe/pipe_data_store.h"

@@ -98,6 +98,7 @@ std::size_t RestorePairs(const char* original, std::size_t size, std::size_t sta
       pos += 1;
     }
   }
+  if (pos + 1 == size && !lead[static_cast<uint8_t>(original[pos])]) return size;
   return pos;
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/system_texts.h"
-#include "datablock/data_block_ext.h"
+#include "qxvant/codec/data_block_ext.h"
 #include "host/json_records.h"
 #include "tool/commands.h"
 #include "tool/json_values.h"

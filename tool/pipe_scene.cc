@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/system_texts.h"
-#include "datablock/data_block_file.h"
-#include "tool/block_kinds.h"
+#include "qxvant/codec/data_block_file.h"
+#include "qxvant/codec/insect_info.h"
+#include "qxvant/codec/pipe_blocks.h"
 
 namespace vanthost {
 namespace {
@@ -123,6 +125,15 @@ DataBinExtention Child(const std::string& caption, const std::string& type, std:
   return child;
 }
 
+// The block of one of the codec's encoders, which fail only when memory runs
+// out.
+template <typename Encoder, typename Value>
+std::vector<uint8_t> Encoded(Encoder encode, const Value& value) {
+  std::vector<uint8_t> block;
+  if (!encode(value, block)) throw std::bad_alloc();
+  return block;
+}
+
 std::string Handle(int32_t key) { return "H" + std::to_string(key); }
 
 std::string Fixed(double value, int decimals) {
@@ -196,18 +207,18 @@ PipeScene GeneratePipeScene(int32_t pipes, uint64_t seed) {
     data.caption = texts::kPipeExtensionData;
     data.type = "PipeData";
     data.children.push_back(Child(texts::kPipeHandle, "", StringBlock(Handle(line.key))));
-    PipeLabelBlock label_block;
+    datablock::PipeLabelBlock label_block;
     label_block.text = words.label;
     const Vec middle = Scale(0.5, Add(line.from, line.to));
     label_block.axisPoints = {middle};
     label_block.labelPoints = {Add(middle, {0, 0, 0.35})};
     label_block.directions = {Unit(Sub(line.to, line.from))};
     const char* kinds[] = {texts::kOrdinaryPipe, texts::kGravityPipe, texts::kPressurePipe};
-    data.children.push_back(Child(kinds[kind], "", EncodePipeLabel(label_block)));
-    PathBlock path;
+    data.children.push_back(Child(kinds[kind], "", Encoded(datablock::EncodePipeLabel, label_block)));
+    datablock::PathBlock path;
     path.baseOffset = kRadius;
     path.points = {line.from, line.to};
-    data.children.push_back(Child(texts::kPipePath, "", EncodePath(path)));
+    data.children.push_back(Child(texts::kPipePath, "", Encoded(datablock::EncodePath, path)));
     scene.entity.children.push_back(std::move(pipe));
     lines.push_back(line);
   }
@@ -216,19 +227,22 @@ PipeScene GeneratePipeScene(int32_t pipes, uint64_t seed) {
   for (std::size_t i = 0; i + 1 < lines.size(); i += 4) {
     const PipeLine& a = lines[i];
     const PipeLine& b = lines[i + 1];
-    InsectBlock insect;
+    QxVantAppAsynchCMDManager::InsectInfo insect;
     const bool a_first = Handle(a.key) < Handle(b.key);
     const PipeLine& first = a_first ? a : b;
     const PipeLine& second = a_first ? b : a;
     insect.firstPipe = Handle(first.key);
     insect.secondPipe = Handle(second.key);
     insect.intersects = true;
-    insect.firstPoint = first.from;
-    insect.secondPoint = {first.from[0], first.from[1], second.from[2]};
+    for (int axis = 0; axis < 3; ++axis) {
+      insect.firstPoint[axis] = first.from[axis];
+      insect.secondPoint[axis] = axis < 2 ? first.from[axis] : second.from[axis];
+    }
     insect.text = kClearance + Fixed(std::fabs(second.from[2] - first.from[2]), 2) + "m";
     EntityInfo& holder = scene.entity.children[a_first ? i : i + 1];
     holder.customData.children.push_back(
-        Child(texts::kCollisionCaption, texts::kPipeInsectionType, EncodeInsect(insect)));
+        Child(texts::kCollisionCaption, texts::kPipeInsectionType,
+              Encoded(QxVantAppAsynchCMDManager::EncodeInsectInfo, insect)));
   }
   return scene;
 }
