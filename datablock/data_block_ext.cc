@@ -281,9 +281,12 @@ bool CDataBlockExt::ReadStringList(std::vector<std::string>& texts) {
     texts.reserve(texts.size() + static_cast<std::size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
       Release(kMinString);
-      std::string text;
-      if (!GetString(text)) return false;
-      texts.push_back(std::move(text));
+      // Read into its place in the list; a failed text is taken out again.
+      texts.emplace_back();
+      if (!GetString(texts.back())) {
+        texts.pop_back();
+        return false;
+      }
     }
     return true;
   });

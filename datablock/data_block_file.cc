@@ -89,9 +89,14 @@ bool GetString(MemoryFile& file, std::string& text) {
     platform::ReverseCharsInPlace(decoded);
     text = std::move(decoded);
   } else {
-    const void* zero = n != 0 ? std::memchr(payload, 0, n) : nullptr;
-    const std::size_t size = zero != nullptr ? static_cast<std::size_t>(static_cast<const uint8_t*>(zero) - payload) : n;
-    platform::ReadReversedChars(reinterpret_cast<const char*>(payload), size, text);
+    // The text runs to the first zero byte, which is nearly always the last
+    // byte: the reversal itself tells whether another one comes earlier.
+    const char* bytes = reinterpret_cast<const char*>(payload);
+    const std::size_t size = n != 0 && bytes[n - 1] == 0 ? n - 1 : n;
+    if (!platform::ReadReversedChars(bytes, size, text)) {
+      const void* zero = std::memchr(bytes, 0, size);
+      platform::ReadReversedChars(bytes, static_cast<std::size_t>(static_cast<const char*>(zero) - bytes), text);
+    }
   }
   file.Skip(n);
   return true;

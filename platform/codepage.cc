@@ -63,58 +63,72 @@ uint64_t SwapBytes(uint64_t word) {
 #endif
 }
 
-// Copies `size` bytes of `from` into `to` in reverse order, eight at a time;
-// true when any of them is 0x80 or above (no code page has a lead byte below).
-bool ReverseBytes(const char* from, std::size_t size, char* to) {
-  uint64_t high = 0;
-  std::size_t done = 0;
-  for (; done + 8 <= size; done += 8) {
-    uint64_t word;
-    std::memcpy(&word, from + size - 8 - done, 8);
-    high |= word;
-    word = SwapBytes(word);
-    std::memcpy(to + done, &word, 8);
-  }
-  for (; done < size; ++done) {
-    const char byte = from[size - 1 - done];
-    high |= static_cast<uint8_t>(byte);
-    to[done] = byte;
-  }
-  return (high & 0x8080808080808080ull) != 0;
-}
+// How a walk of a text ended: on a lead byte without its trail byte, and
+// whether it met a zero byte.
+struct WalkEnd {
+  bool lone_lead = false;
+  bool zero = false;
+};
 
-// Puts back in order the two bytes of every character of `original` found
-// from `start` on, in `reversed` (original byte p sits at size - 1 - p).
-// Returns the position the walk ended at: size, or size - 1 when the last
-// byte is a lead byte without its trail byte.
-std::size_t RestorePairs(const char* original, std::size_t size, std::size_t start, const bool* lead,
-                         char* reversed) {
-  std::size_t pos = start;
-  while (pos + 1 < size) {
-    if (lead[static_cast<uint8_t>(original[pos])]) {
-      std::swap(reversed[size - 2 - pos], reversed[size - 1 - pos]);
+// Writes the characters of original[from, size) to their mirrored places in
+// `to` (original byte p goes to size - 1 - p; a character's two bytes keep
+// their order). Runs of eight single bytes move as one byte-swapped word;
+// no code page has a lead byte below 0x80, so an ASCII text is one pass of
+// words.
+WalkEnd MirrorChars(const char* original, std::size_t size, std::size_t from, const bool* lead, char* to) {
+  constexpr uint64_t kLow = 0x0101010101010101ull;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  WalkEnd end;
+  uint64_t zero = 0;
+  std::size_t pos = from;
+  while (pos < size) {
+    if (pos + 8 <= size) {
+      uint64_t word;
+      std::memcpy(&word, original + pos, 8);
+      if ((word & kHigh) == 0) {
+        zero |= (word - kLow) & ~word & kHigh;  // non-zero when a byte of it is zero
+        word = SwapBytes(word);
+        std::memcpy(to + size - 8 - pos, &word, 8);
+        pos += 8;
+        continue;
+      }
+    }
+    const char byte = original[pos];
+    zero |= byte == 0 ? 1 : 0;
+    if (lead[static_cast<uint8_t>(byte)]) {
+      if (pos + 1 == size) {
+        end.lone_lead = true;
+        to[0] = byte;
+        break;
+      }
+      const char trail = original[pos + 1];
+      zero |= trail == 0 ? 1 : 0;
+      to[size - 2 - pos] = byte;
+      to[size - 1 - pos] = trail;
       pos += 2;
     } else {
+      to[size - 1 - pos] = byte;
       pos += 1;
     }
   }
-  if (pos + 1 == size && !lead[static_cast<uint8_t>(original[pos])]) return size;
-  return pos;
+  end.zero = zero != 0;
+  return end;
 }
 
 // The reversal by characters of original[0, size) into `to`; the writer's
-// form when `writing`.
-void ReverseInto(const char* original, std::size_t size, char* to, bool writing) {
-  if (!ReverseBytes(original, size, to)) return;  // ASCII: the byte reversal is the answer
+// form when `writing`. Tells whether the bytes held a zero.
+bool ReverseInto(const char* original, std::size_t size, char* to, bool writing) {
   const bool* lead = LeadBytes();
-  if (RestorePairs(original, size, 0, lead, to) == size || !writing || size < 2) return;
-  // The text ends in a lone lead byte. Taking its first byte alone may let
-  // every lead byte after it have its trail byte; if it does not, no stored
-  // form reads back as this text and the plain reversal stays.
-  ReverseBytes(original, size, to);
-  if (RestorePairs(original, size, 1, lead, to) == size) return;
-  ReverseBytes(original, size, to);
-  RestorePairs(original, size, 0, lead, to);
+  const WalkEnd end = MirrorChars(original, size, 0, lead, to);
+  if (!end.lone_lead || !writing || size < 2) return end.zero;
+  // The text ends in a lone lead byte, which reversed would pair with its
+  // neighbour. Taking the text's first byte alone may let every lead byte
+  // after it have its trail byte; if it does not, no stored form reads back
+  // as this text and the plain reversal stays.
+  to[size - 1] = original[0];
+  if (!MirrorChars(original, size, 1, lead, to).lone_lead) return end.zero;
+  MirrorChars(original, size, 0, lead, to);
+  return end.zero;
 }
 
 }  // namespace
@@ -137,9 +151,9 @@ void ReverseCharsInPlace(std::string& text) {
   }
 }
 
-void ReadReversedChars(const char* stored, std::size_t size, std::string& text) {
+bool ReadReversedChars(const char* stored, std::size_t size, std::string& text) {
   text.resize(size);
-  if (size != 0) ReverseInto(stored, size, &text[0], false);
+  return size == 0 || !ReverseInto(stored, size, &text[0], false);
 }
 
 void WriteReversedChars(const std::string& text, char* stored) {

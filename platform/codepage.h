@@ -47,7 +47,8 @@ std::string ReverseChars(const std::string& text);
 // The reader's reversal, in place.
 void ReverseCharsInPlace(std::string& text);
 // The reader's reversal of `size` stored bytes into `text`, in one copy.
-void ReadReversedChars(const char* stored, std::size_t size, std::string& text);
+// False when the bytes hold a zero byte (`text` holds them all reversed).
+bool ReadReversedChars(const char* stored, std::size_t size, std::string& text);
 // The writer's reversal of `text` into `stored` (text.size() bytes).
 void WriteReversedChars(const std::string& text, char* stored);
 

@@ -243,7 +243,7 @@ TEST_F(OtherCodePageTest, ReversalMatchesTheWalkOfTheOriginalOnRandomTexts) {
       platform::ReverseCharsInPlace(in_place);
       ASSERT_EQ(in_place, ReverseByNotedPairs(text)) << "code page " << code_page << " trial " << trial;
       std::string read;
-      platform::ReadReversedChars(text.data(), text.size(), read);
+      ASSERT_EQ(platform::ReadReversedChars(text.data(), text.size(), read), text.find('\0') == std::string::npos);
       ASSERT_EQ(read, in_place);
       // The writer agrees with the reader unless the text ends in a lone
       // lead byte; and whatever was read is written back as a form that
