@@ -24,8 +24,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -89,41 +89,36 @@ bool IsFileAtPath(int fd, const std::string& path) {
 
 std::string NamedMutexFile(const std::string& name) { return std::string(kLockDirectory) + "/" + LockFileName(name); }
 
+// A recursive timed mutex of the C++ library: taking it when free, or
+// handing it on when released, costs no system call unless a thread has to
+// sleep. The owner is noted so that an Unlock by another thread can be told
+// apart and ignored; only the owner writes it, and a thread compares it only
+// with itself, so a stale value never looks like its own.
 struct TimedMutex::Impl {
-  std::mutex mutex;
-  std::condition_variable released;
-  std::thread::id owner;
-  uint32_t depth = 0;
+  std::recursive_timed_mutex mutex;
+  std::atomic<std::thread::id> owner{};
+  uint32_t depth = 0;  // written only by the owner, under `mutex`
 };
 
 TimedMutex::TimedMutex() : impl_(new Impl) {}
 TimedMutex::~TimedMutex() = default;
 
 bool TimedMutex::Lock(uint32_t timeout_ms) {
-  const std::thread::id self = std::this_thread::get_id();
-  std::unique_lock<std::mutex> guard(impl_->mutex);
-  if (impl_->depth > 0 && impl_->owner == self) {
-    ++impl_->depth;
-    return true;
+  if (!impl_->mutex.try_lock()) {
+    if (timeout_ms == kInfinite) {
+      impl_->mutex.lock();
+    } else if (!impl_->mutex.try_lock_for(std::chrono::milliseconds(timeout_ms))) {
+      return false;
+    }
   }
-  auto is_free = [this] { return impl_->depth == 0; };
-  if (timeout_ms == kInfinite) {
-    impl_->released.wait(guard, is_free);
-  } else if (!impl_->released.wait_for(guard, std::chrono::milliseconds(timeout_ms), is_free)) {
-    return false;
-  }
-  impl_->owner = self;
-  impl_->depth = 1;
+  if (impl_->depth++ == 0) impl_->owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
   return true;
 }
 
 void TimedMutex::Unlock() {
-  std::lock_guard<std::mutex> guard(impl_->mutex);
-  if (impl_->depth == 0 || impl_->owner != std::this_thread::get_id()) return;
-  if (--impl_->depth == 0) {
-    impl_->owner = std::thread::id();
-    impl_->released.notify_one();
-  }
+  if (impl_->owner.load(std::memory_order_relaxed) != std::this_thread::get_id()) return;
+  if (--impl_->depth == 0) impl_->owner.store(std::thread::id(), std::memory_order_relaxed);
+  impl_->mutex.unlock();
 }
 
 struct NamedMutex::Impl {
