@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/system_texts.h"
-#include "datablock/data_block_file.h"
+#include "qxvant/codec/data_block_file.h"
 #include "label/label_entities.h"
 #include "label/label_geometry.h"
 #include "platform/codepage.h"

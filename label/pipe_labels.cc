@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/system_texts.h"
-#include "datablock/data_block_file.h"
+#include "qxvant/codec/pipe_blocks.h"
 #include "label/label_entities.h"
 #include "label/label_geometry.h"
 #include "qxvant/host_records.h"
@@ -32,23 +32,12 @@ int32_t PipeKindOf(const std::string& caption) {
   return 0;
 }
 
-// Reads `count` triples of doubles. A count larger than the bytes left can
-// never be satisfied, so it fails before anything is allocated.
 template <typename T>
-bool ReadTriples(datablock::CDataBlockFile& stream, std::vector<T>& out) {
-  int32_t count = 0;
-  if (!stream.ReadInt32(count)) return false;
-  out.clear();
-  if (count <= 0) return true;
-  const std::size_t wanted = static_cast<std::size_t>(count);
-  if (wanted > stream.Remaining() / (3 * sizeof(double))) return false;
-  out.reserve(wanted);
-  for (std::size_t i = 0; i < wanted; ++i) {
-    T item;
-    if (!stream.ReadDouble(item.x) || !stream.ReadDouble(item.y) || !stream.ReadDouble(item.z)) return false;
-    out.push_back(item);
-  }
-  return true;
+std::vector<T> FromBlock(const std::vector<datablock::Point>& points) {
+  std::vector<T> out;
+  out.reserve(points.size());
+  for (const datablock::Point& point : points) out.emplace_back(point[0], point[1], point[2]);
+  return out;
 }
 
 // Within reach when the eye is at most ShowDistance away; a distance that is
@@ -105,24 +94,15 @@ void CollectPipeLabel(Qx3DViewAPI::EntityInfo entity, HostBlock host) {
 
 bool DecodePipeLabelData(int32_t pipe_kind, const std::string& name, PipeLabelInfo& record,
                          const std::vector<uint8_t>& bytes) {
-  datablock::CDataBlockFile stream;
-  stream.AttachBlock(bytes);  // read in place: the block outlives the stream
-
-  std::string text;
-  std::vector<ge::Point3d> axis_points;
-  std::vector<ge::Point3d> label_points;
-  std::vector<ge::Vector3d> directions;
-  if (!stream.ReadString(text)) return false;
-  if (!ReadTriples(stream, axis_points)) return false;
-  if (!ReadTriples(stream, label_points)) return false;
-  if (!ReadTriples(stream, directions)) return false;
+  datablock::PipeLabelBlock data;
+  if (!datablock::DecodePipeLabel(bytes, data)) return false;
 
   record.Name = name;
   record.PipeKind = pipe_kind;
-  record.Text = std::move(text);
-  record.AxisPoints = std::move(axis_points);
-  record.LabelPoints = std::move(label_points);
-  record.Directions = std::move(directions);
+  record.Text = std::move(data.text);
+  record.AxisPoints = FromBlock<ge::Point3d>(data.axisPoints);
+  record.LabelPoints = FromBlock<ge::Point3d>(data.labelPoints);
+  record.Directions = FromBlock<ge::Vector3d>(data.directions);
   return true;
 }
 

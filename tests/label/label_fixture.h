@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/system_texts.h"
-#include "datablock/data_block_file.h"
+#include "qxvant/codec/data_block_file.h"
 #include "entry/module.h"
 #include "geometry/ge.h"
 #include "host/host_entities.h"
