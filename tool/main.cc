@@ -41,7 +41,8 @@ void AddBlockVerb(CLI::App& block, const char* name, const char* description,
 
 int main(int argc, char** argv) {
   CLI::App app{"vanthost: the reference host of the QxVantAppAsynchCMDManager plug-in"};
-  // "/work/x.json" is a path on every platform, never a Windows-style option.
+  // A file name that begins with "/" is a path on every platform, never a
+  // Windows-style option.
   app.allow_windows_style_options(false);
   app.require_subcommand(1);
   int status = 0;
