@@ -9,8 +9,8 @@
 namespace vanthost {
 namespace {
 
-// The exported members of QxVantAppAsynchCMDManager::CVantAsynchMsgMng. A
-// non-virtual member function takes the object as its first argument.
+// The exported members of QxVantAppAsynchCMDManager::CVantAsynchMsgMng,
+// called as functions that take the object first (VANTHOST_MEMBER_CALL).
 constexpr const char kGetInstance[] = "_ZN25QxVantAppAsynchCMDManager17CVantAsynchMsgMng11GetInstanceEv";
 constexpr const char kSendCustomData[] =
     "_ZN25QxVantAppAsynchCMDManager17CVantAsynchMsgMng14SendCustomDataERKN6QxVant2IDERKN11Qx3DViewAPI16"
@@ -30,13 +30,6 @@ T Symbol(void* handle, const char* name) {
 }  // namespace
 
 bool PluginExports::Bind(const std::string& library_path, std::string& error) {
-#if defined(_WIN32) && !defined(_WIN64)
-  // 32-bit Windows passes the object of a member function in a register
-  // (thiscall), so the members cannot be called as plain functions.
-  (void)library_path;
-  error = "the plug-in's exported classes are not reachable from a 32-bit build";
-  return false;
-#endif
 #if defined(_WIN32)
   // The module that is already loaded; its reference count stays as it is.
   HMODULE module = nullptr;
