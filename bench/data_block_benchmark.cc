@@ -17,7 +17,7 @@
 #include <cereal/types/string.hpp>
 #include <cereal/types/vector.hpp>
 
-#include "datablock/data_block_ext.h"
+#include "qxvant/codec/data_block_ext.h"
 
 // cereal's view of the records: every field, in the block's order.
 namespace QxVant {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "datablock/data_block_ext.h"
+#include "qxvant/codec/data_block_ext.h"
 
 namespace {
 

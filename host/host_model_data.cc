@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "datablock/data_block_ext.h"
+#include "qxvant/codec/data_block_ext.h"
 #include "host/host_scene.h"
 
 namespace vanthost {

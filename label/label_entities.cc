@@ -178,7 +178,7 @@ void TurnText(CPipeLabelMng& manager, IHostEntities& entities, const ID& entity,
 
 // The pipe-label and path-arrow text builders differ only in their family,
 // colour and the centre of the half turns.
-bool CreateTurnedText(LabelFamily family, CPipeLabelMng& manager, HostInterfaces host, const Colour& colour,
+bool CreateTurnedText(LabelFamily family, CPipeLabelMng& manager, HostBlock host, const Colour& colour,
                       const ge::Point3d& anchor, const TextInfo& text, const ge::Vector3d& up,
                       const ge::Point3d& centre, LabelPlacement* placement, ID& entity_id) {
   IHostEntities* entities = host.Entities();
@@ -211,7 +211,7 @@ bool CreateTurnedText(LabelFamily family, CPipeLabelMng& manager, HostInterfaces
 
 }  // namespace
 
-bool CreateArrowEntity(LabelFamily family, CPipeLabelMng& manager, HostInterfaces host,
+bool CreateArrowEntity(LabelFamily family, CPipeLabelMng& manager, HostBlock host,
                        Qx3DViewAPI::PrimitiveInfo primitive, QxVant::ID& entity_id) {
   IHostEntities* entities = host.Entities();
   if (entities == nullptr) return false;
@@ -239,7 +239,7 @@ bool CreateArrowEntity(LabelFamily family, CPipeLabelMng& manager, HostInterface
   return true;
 }
 
-bool CreateTextEntity(CPipeLabelMng& manager, HostInterfaces host, LabelPlacement& placement,
+bool CreateTextEntity(CPipeLabelMng& manager, HostBlock host, LabelPlacement& placement,
                       const ge::Point3d& anchor, const TextInfo& text, const ge::Vector3d& up) {
   ID entity;
   if (!CreateTurnedText(LabelFamily::kPipeLabel, manager, host, kPipeLabelTextColour, anchor, text, up,
@@ -250,7 +250,7 @@ bool CreateTextEntity(CPipeLabelMng& manager, HostInterfaces host, LabelPlacemen
   return true;
 }
 
-bool CreateTextEntity(CPipeLabelMng& manager, HostInterfaces host, TextAnchor& anchor, const ge::Point3d& pivot,
+bool CreateTextEntity(CPipeLabelMng& manager, HostBlock host, TextAnchor& anchor, const ge::Point3d& pivot,
                       const TextInfo& text, const ge::Vector3d& up) {
   ID entity;
   if (!CreateTurnedText(LabelFamily::kPathArrow, manager, host, kPathArrowTextColour, pivot, text, up,
@@ -261,7 +261,7 @@ bool CreateTextEntity(CPipeLabelMng& manager, HostInterfaces host, TextAnchor& a
   return true;
 }
 
-bool CreateTextEntity(CPipeLabelMng& manager, HostInterfaces host, PairLabelPlacement& placement,
+bool CreateTextEntity(CPipeLabelMng& manager, HostBlock host, PairLabelPlacement& placement,
                       const ge::Point3d& pivot, const TextInfo& text, const ge::Vector3d& up) {
   IHostEntities* entities = host.Entities();
   if (entities == nullptr) return false;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/system_texts.h"
-#include "datablock/data_block_file.h"
+#include "qxvant/codec/data_block_file.h"
 #include "label/label_entities.h"
 #include "label/label_geometry.h"
 #include "platform/codepage.h"
@@ -57,7 +57,7 @@ ge::Point3d GetPathPointAt(const ge::Polyline3d& path, double s, ge::Vector3d* t
   return point;
 }
 
-bool ShowPathArrows(std::string& handle, CPipeLabelMng& manager, HostInterfaces host) {
+bool ShowPathArrows(std::string& handle, CPipeLabelMng& manager, HostBlock host) {
   manager.ClearPathArrows(host);
   manager.PathArrowsShown = false;
 
@@ -96,7 +96,7 @@ bool ShowPathArrows(std::string& handle, CPipeLabelMng& manager, HostInterfaces 
   return true;
 }
 
-bool CreatePathArrows(CPipeLabelMng& manager, HostInterfaces host) {
+bool CreatePathArrows(CPipeLabelMng& manager, HostBlock host) {
   if (manager.PathPoints.empty()) return false;
   const ge::Polyline3d path(manager.PathPoints);
   const double length = path.length(path.startParam(), path.endParam());

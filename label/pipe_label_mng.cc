@@ -1,11 +1,10 @@
 #include "label/pipe_label_mng.h"
 
-#include <climits>
 #include <cmath>
 #include <cstdlib>
 
 #include "common/system_texts.h"
-#include "datablock/data_block_file.h"
+#include "qxvant/codec/pipe_blocks.h"
 #include "entry/module.h"
 #include "platform/codepage.h"
 #include "platform/module_path.h"
@@ -80,32 +79,22 @@ void CPipeLabelMng::MarkPipeDataPresent() {
 
 bool CPipeLabelMng::LoadPath(std::vector<uint8_t> bytes) {
   PathPoints.clear();
-  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return false;
-  // The stream reads the caller's copy in place; `bytes` outlives it.
-  datablock::CDataBlockFile stream;
-  stream.AttachBlock(bytes);
-  stream.Rewind();
-
-  double offset = 0;
-  if (!stream.ReadDouble(offset)) return false;
-  PathBaseOffset = offset;
-  int32_t count = 0;
-  if (!stream.ReadInt32(count)) return false;
-  // Points are appended as they are read, never reserved from the count: a
-  // damaged count stops at the end of the bytes.
-  for (int32_t i = 0; i < count; ++i) {
-    double x = 0, y = 0, z = 0;
-    if (!stream.ReadDouble(x) || !stream.ReadDouble(y) || !stream.ReadDouble(z)) return false;
-    PathPoints.emplace_back(x, y, z);
-  }
-  return true;
+  // The offset is kept only when read; the points read before a failure are
+  // kept too.
+  datablock::PathBlock path;
+  path.baseOffset = PathBaseOffset;
+  const bool complete = datablock::DecodePath(bytes, path);
+  PathBaseOffset = path.baseOffset;
+  PathPoints.reserve(path.points.size());
+  for (const datablock::Point& point : path.points) PathPoints.emplace_back(point[0], point[1], point[2]);
+  return complete;
 }
 
 namespace {
 
 // Deletes a family's display objects (entities first, then what they were
 // made with) and forgets their identifiers whatever the host answers.
-void ClearFamily(HostInterfaces host, std::vector<QxVant::ID>& entities, std::vector<QxVant::ID>& materials,
+void ClearFamily(HostBlock host, std::vector<QxVant::ID>& entities, std::vector<QxVant::ID>& materials,
                  std::vector<QxVant::ID>& textures, std::vector<QxVant::ID>& companions) {
   if (QxVant::APP::IHostEntities* host_entities = host.Entities()) {
     for (const QxVant::ID& id : entities) host_entities->DeleteEntity(id);
@@ -121,14 +110,14 @@ void ClearFamily(HostInterfaces host, std::vector<QxVant::ID>& entities, std::ve
 
 }  // namespace
 
-bool CPipeLabelMng::ClearPathArrows(HostInterfaces host) {
+bool CPipeLabelMng::ClearPathArrows(HostBlock host) {
   ClearFamily(host, PathLabelEntities, PathLabelMaterials, PathLabelTextures, PathLabelCompanions);
   PathPoints.clear();
   PathPipeName.clear();
   return true;
 }
 
-bool CPipeLabelMng::ClearPairLabels(HostInterfaces host) {
+bool CPipeLabelMng::ClearPairLabels(HostBlock host) {
   ClearFamily(host, PairLabelEntities, PairLabelMaterials, PairLabelTextures, PairLabelCompanions);
   PairLabelPlacements.clear();
   PairResults.clear();

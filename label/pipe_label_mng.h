@@ -22,7 +22,7 @@ class Module;
 
 namespace QxVantAppAsynchCMDManager {
 
-using HostInterfaces = QxVant::APP::HostBlock;
+using QxVant::APP::HostBlock;
 
 // One collected pipe label.
 struct PipeLabelInfo {
@@ -133,8 +133,8 @@ class CPipeLabelMng {
   void MarkPipeDataPresent();
   // Decodes a path data block into PathBaseOffset and PathPoints.
   bool LoadPath(std::vector<uint8_t> bytes);
-  bool ClearPathArrows(HostInterfaces host);
-  bool ClearPairLabels(HostInterfaces host);
+  bool ClearPathArrows(HostBlock host);
+  bool ClearPairLabels(HostBlock host);
   // The settings file path; empty when the module's file name is unknown.
   std::string GetSettingsFilePath();
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/system_texts.h"
-#include "datablock/data_block_file.h"
+#include "qxvant/codec/pipe_blocks.h"
 #include "label/label_entities.h"
 #include "label/label_geometry.h"
 #include "qxvant/host_records.h"
@@ -19,7 +19,7 @@ namespace {
 // The colour of a gravity pipe's flow arrow.
 constexpr Qx3DViewAPI::Colour kFlowArrowColour = {255, 255, 255, 0};
 
-ge::Vector3d OriginOffset(const HostInterfaces& host) {
+ge::Vector3d OriginOffset(const HostBlock& host) {
   if (host.Scene() == nullptr) return ge::Vector3d();
   return ge::FromHost(host.Scene()->GetOriginOffset());
 }
@@ -32,23 +32,12 @@ int32_t PipeKindOf(const std::string& caption) {
   return 0;
 }
 
-// Reads `count` triples of doubles. A count larger than the bytes left can
-// never be satisfied, so it fails before anything is allocated.
 template <typename T>
-bool ReadTriples(datablock::CDataBlockFile& stream, std::vector<T>& out) {
-  int32_t count = 0;
-  if (!stream.ReadInt32(count)) return false;
-  out.clear();
-  if (count <= 0) return true;
-  const std::size_t wanted = static_cast<std::size_t>(count);
-  if (wanted > stream.Remaining() / (3 * sizeof(double))) return false;
-  out.reserve(wanted);
-  for (std::size_t i = 0; i < wanted; ++i) {
-    T item;
-    if (!stream.ReadDouble(item.x) || !stream.ReadDouble(item.y) || !stream.ReadDouble(item.z)) return false;
-    out.push_back(item);
-  }
-  return true;
+std::vector<T> FromBlock(const std::vector<datablock::Point>& points) {
+  std::vector<T> out;
+  out.reserve(points.size());
+  for (const datablock::Point& point : points) out.emplace_back(point[0], point[1], point[2]);
+  return out;
 }
 
 // Within reach when the eye is at most ShowDistance away; a distance that is
@@ -62,7 +51,7 @@ bool WithinReach(const PipeLabelInfo& record, const ge::Vector3d& offset, const 
 }
 
 // One record of a view pass: create on first reach, then show; hide beyond.
-void PassRecord(PipeLabelInfo& record, CPipeLabelMng& manager, const HostInterfaces& host,
+void PassRecord(PipeLabelInfo& record, CPipeLabelMng& manager, const HostBlock& host,
                 const ge::Vector3d& offset, const ge::Point3d& eye) {
   if (WithinReach(record, offset, eye, manager.ShowDistance)) {
     if (!record.Shown) CreatePipeLabel(manager, host, record);
@@ -75,7 +64,7 @@ void PassRecord(PipeLabelInfo& record, CPipeLabelMng& manager, const HostInterfa
 
 }  // namespace
 
-void CollectPipeLabel(Qx3DViewAPI::EntityInfo entity, HostInterfaces host) {
+void CollectPipeLabel(Qx3DViewAPI::EntityInfo entity, HostBlock host) {
   if (host.ModelData() == nullptr || host.View() == nullptr) return;
 
   std::string model_name;
@@ -105,28 +94,19 @@ void CollectPipeLabel(Qx3DViewAPI::EntityInfo entity, HostInterfaces host) {
 
 bool DecodePipeLabelData(int32_t pipe_kind, const std::string& name, PipeLabelInfo& record,
                          const std::vector<uint8_t>& bytes) {
-  datablock::CDataBlockFile stream;
-  stream.AttachBlock(bytes);  // read in place: the block outlives the stream
-
-  std::string text;
-  std::vector<ge::Point3d> axis_points;
-  std::vector<ge::Point3d> label_points;
-  std::vector<ge::Vector3d> directions;
-  if (!stream.ReadString(text)) return false;
-  if (!ReadTriples(stream, axis_points)) return false;
-  if (!ReadTriples(stream, label_points)) return false;
-  if (!ReadTriples(stream, directions)) return false;
+  datablock::PipeLabelBlock data;
+  if (!datablock::DecodePipeLabel(bytes, data)) return false;
 
   record.Name = name;
   record.PipeKind = pipe_kind;
-  record.Text = std::move(text);
-  record.AxisPoints = std::move(axis_points);
-  record.LabelPoints = std::move(label_points);
-  record.Directions = std::move(directions);
+  record.Text = std::move(data.text);
+  record.AxisPoints = FromBlock<ge::Point3d>(data.axisPoints);
+  record.LabelPoints = FromBlock<ge::Point3d>(data.labelPoints);
+  record.Directions = FromBlock<ge::Vector3d>(data.directions);
   return true;
 }
 
-bool AddPipeLabel(PipeLabelInfo record, CPipeLabelMng& manager, HostInterfaces host,
+bool AddPipeLabel(PipeLabelInfo record, CPipeLabelMng& manager, HostBlock host,
                   const ge::Point3d& eye) {
   manager.NearPipeLabels.clear();
   const ge::Vector3d offset = OriginOffset(host);
@@ -135,7 +115,7 @@ bool AddPipeLabel(PipeLabelInfo record, CPipeLabelMng& manager, HostInterfaces h
   return true;
 }
 
-bool UpdatePipeLabels(CPipeLabelMng& manager, HostInterfaces host, const ge::Point3d& eye) {
+bool UpdatePipeLabels(CPipeLabelMng& manager, HostBlock host, const ge::Point3d& eye) {
   manager.NearPipeLabels.clear();
   const ge::Vector3d offset = OriginOffset(host);
   // By index: creating a label appends placements and identifiers to the
@@ -151,7 +131,7 @@ bool UpdatePipeLabels(CPipeLabelMng& manager, HostInterfaces host, const ge::Poi
   return true;
 }
 
-bool CreatePipeLabel(CPipeLabelMng& manager, HostInterfaces host, PipeLabelInfo& record) {
+bool CreatePipeLabel(CPipeLabelMng& manager, HostBlock host, PipeLabelInfo& record) {
   if (record.AxisPoints.empty() || record.LabelPoints.empty() || record.Directions.empty()) return false;
   const ge::Point3d anchor = record.AxisPoints[0];
   const ge::Point3d base = record.LabelPoints[0];
@@ -215,7 +195,7 @@ bool CreatePipeLabel(CPipeLabelMng& manager, HostInterfaces host, PipeLabelInfo&
   return true;
 }
 
-void SetPipeLabelHidden(HostInterfaces host, bool hidden, PipeLabelInfo record) {
+void SetPipeLabelHidden(HostBlock host, bool hidden, PipeLabelInfo record) {
   QxVant::APP::IHostEntities* entities = host.Entities();
   if (entities == nullptr) return;
   for (const QxVant::ID& id : record.EntityIds) entities->SetEntityHidden(id, hidden);

@@ -11,21 +11,21 @@ namespace QxVantAppAsynchCMDManager {
 
 namespace {
 
-void SetTransform(const HostInterfaces& host, const QxVant::ID& id, const Qx3DViewAPI::AcGeMatrix3d& matrix) {
+void SetTransform(const HostBlock& host, const QxVant::ID& id, const Qx3DViewAPI::AcGeMatrix3d& matrix) {
   if (host.Entities() != nullptr) host.Entities()->SetEntityTransform(id, matrix, 0);
 }
 
 // Gives the arrow pieces `ids` the plain turn by `angle` about `axis` through
 // `pivot`; without an angle they keep what they have.
 template <typename Ids>
-void TurnArrows(const HostInterfaces& host, double angle, const ge::Vector3d& axis, const ge::Point3d& pivot,
+void TurnArrows(const HostBlock& host, double angle, const ge::Vector3d& axis, const ge::Point3d& pivot,
                 const Ids& ids) {
   if (!(angle > 0)) return;
   const Qx3DViewAPI::AcGeMatrix3d plain = AxisTurnMatrix(angle, axis, pivot);
   for (const QxVant::ID& id : ids) SetTransform(host, id, plain);
 }
 
-void TurnArrows(const HostInterfaces& host, double angle, const ge::Vector3d& axis, const ge::Point3d& pivot,
+void TurnArrows(const HostBlock& host, double angle, const ge::Vector3d& axis, const ge::Point3d& pivot,
                 std::initializer_list<QxVant::ID> ids) {
   TurnArrows<std::initializer_list<QxVant::ID>>(host, angle, axis, pivot, ids);
 }
@@ -39,14 +39,14 @@ bool IsNear(const CPipeLabelMng& manager, const std::string& name) {
 
 }  // namespace
 
-bool ReorientLabels(CPipeLabelMng& manager, HostInterfaces host) {
+bool ReorientLabels(CPipeLabelMng& manager, HostBlock host) {
   if (manager.ShowPipeLabel && !ReorientPipeLabels(manager, host, manager.PipeLabelPlacements)) return false;
   if (manager.PathArrowsShown && !ReorientPathLabels(host, manager.PathLabelPlacements)) return false;
   if (manager.PairLabelsShown && !ReorientPairLabels(host, manager.PairLabelPlacements)) return false;
   return true;
 }
 
-bool ReorientPipeLabels(CPipeLabelMng& manager, HostInterfaces host, std::vector<LabelPlacement> placements) {
+bool ReorientPipeLabels(CPipeLabelMng& manager, HostBlock host, std::vector<LabelPlacement> placements) {
   for (const LabelPlacement& label : placements) {
     // Only labels near the eye are shown, so only those are worth turning.
     if (!IsNear(manager, label.Name)) continue;
@@ -62,7 +62,7 @@ bool ReorientPipeLabels(CPipeLabelMng& manager, HostInterfaces host, std::vector
   return true;
 }
 
-bool ReorientPathLabels(HostInterfaces host, std::vector<PathLabelPlacement> placements) {
+bool ReorientPathLabels(HostBlock host, std::vector<PathLabelPlacement> placements) {
   for (const PathLabelPlacement& path : placements) {
     // One axis, pivot and angle for every piece of the path: those of its
     // last arrow. Without a camera the angle stays 0 and the texts show their
@@ -81,7 +81,7 @@ bool ReorientPathLabels(HostInterfaces host, std::vector<PathLabelPlacement> pla
   return true;
 }
 
-bool ReorientPairLabels(HostInterfaces host, std::vector<PairLabelPlacement> placements) {
+bool ReorientPairLabels(HostBlock host, std::vector<PairLabelPlacement> placements) {
   for (const PairLabelPlacement& pair : placements) {
     LabelTurn turn;
     FindLabelTurn(pair.PivotPoint, pair.Axis, pair.TextDirection, turn);

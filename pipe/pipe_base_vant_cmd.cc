@@ -5,7 +5,7 @@
 #include "common/system_texts.h"
 #include "entry/module.h"
 #include "pipe/pipe_data_store.h"
-#include "pipe/pipe_key.h"
+#include "qxvant/codec/pipe_key.h"
 #include "platform/codepage.h"
 
 namespace QxVantAppAsynchCMDManager {

@@ -5,7 +5,7 @@
 
 #include "common/system_texts.h"
 #include "entry/module.h"
-#include "pipe/pipe_key.h"
+#include "qxvant/codec/pipe_key.h"
 #include "platform/guid.h"
 #include "qxvant/message_ids.h"
 

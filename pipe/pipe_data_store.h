@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "pipe/insect_info.h"
+#include "qxvant/codec/insect_info.h"
 #include "platform/codepage.h"
 #include "qxvant/data_bin_extention.h"
 #include "qxvant/entity_records.h"

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "common/system_texts.h"
-#include "datablock/data_block_ext.h"
+#include "qxvant/codec/data_block_ext.h"
 #include "entry/module.h"
 #include "pipe/pipe_data_store.h"
-#include "pipe/pipe_key.h"
+#include "qxvant/codec/pipe_key.h"
 #include "pipe/pipe_listeners.h"
 #include "pipe/pipe_messages.h"
 #include "qxvant/message_ids.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "datablock/data_block_file.h"
+#include "qxvant/codec/pipe_blocks.h"
 #include "entry/module.h"
 #include "pipe/pipe_listeners.h"
 #include "qxvant/message_ids.h"
@@ -50,10 +50,9 @@ bool OpenCameraRequest(const Qx3DViewAPI::DataBinExtention& input, HostCamera& c
   return true;
 }
 
-// A point or vector of three doubles.
 template <typename Triple>
-bool ReadTriple(datablock::CDataBlockFile& stream, Triple& triple) {
-  return stream.ReadDouble(triple.x) && stream.ReadDouble(triple.y) && stream.ReadDouble(triple.z);
+Triple FromBlock(const datablock::Point& point) {
+  return Triple{point[0], point[1], point[2]};
 }
 
 void AddOffset(AcGePoint3d& point, const AcGeVector3d& offset) {
@@ -106,7 +105,10 @@ bool CPipeSetCameraListener::OnCustomData(const Qx3DViewAPI::DataBinExtention& i
   HostCamera camera;
   datablock::CDataBlockFile stream;
   if (!OpenCameraRequest(input, camera, stream)) return false;
-  if (!ReadTriple(stream, camera.eye) || !ReadTriple(stream, camera.lookAt)) return false;
+  datablock::CameraBlock request;
+  if (!datablock::DecodeCamera(stream, request)) return false;
+  camera.eye = FromBlock<AcGePoint3d>(request.eye);
+  camera.lookAt = FromBlock<AcGePoint3d>(request.lookAt);
 
   const AcGeVector3d offset = OriginOffset();
   AddOffset(camera.eye, offset);
@@ -123,10 +125,11 @@ bool CPipeSetExtentsListener::OnCustomData(const Qx3DViewAPI::DataBinExtention& 
   HostCamera camera;
   datablock::CDataBlockFile stream;
   if (!OpenCameraRequest(input, camera, stream)) return false;
-  AcGePoint3d first;
-  AcGePoint3d second;
-  AcGeVector3d direction;
-  if (!ReadTriple(stream, first) || !ReadTriple(stream, second) || !ReadTriple(stream, direction)) return false;
+  datablock::ExtentsBlock request;
+  if (!datablock::DecodeExtents(stream, request)) return false;
+  AcGePoint3d first = FromBlock<AcGePoint3d>(request.first);
+  AcGePoint3d second = FromBlock<AcGePoint3d>(request.second);
+  const AcGeVector3d direction = FromBlock<AcGeVector3d>(request.direction);
 
   const AcGeVector3d offset = OriginOffset();
   AddOffset(first, offset);

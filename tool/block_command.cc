@@ -1,11 +1,11 @@
 // vanthost block encode | decode: one data block to JSON and back.
 #include <functional>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "host/json_records.h"
-#include "tool/block_kinds.h"
 #include "tool/block_kinds_json.h"
 #include "tool/commands.h"
 #include "tool/json_values.h"
@@ -44,6 +44,14 @@ std::vector<uint8_t> Encode(Fill fill) {
   datablock::CDataBlockExt out;
   fill(out);
   return out.TakeBytes();
+}
+
+// The bytes of a codec encoder; it fails only when memory runs out.
+template <typename T>
+std::vector<uint8_t> Encoded(bool (*encode)(const T&, std::vector<uint8_t>&), const T& value) {
+  std::vector<uint8_t> bytes;
+  if (!encode(value, bytes)) throw std::bad_alloc();
+  return bytes;
 }
 
 const std::vector<BlockKind>& Kinds() {
@@ -128,38 +136,38 @@ const std::vector<BlockKind>& Kinds() {
          out = OrderedJson(json::TextInfoToJson(text));
          return true;
        }},
-      {"insect", [](const Json& value) { return EncodeInsect(InsectFromJson(value, "")); },
+      {"insect", [](const Json& value) { return Encoded(QxVantAppAsynchCMDManager::EncodeInsectInfo, InsectFromJson(value, "")); },
        [](TrackedBlock& in, OrderedJson& out) {
-         InsectBlock value;
-         if (!DecodeInsect(in, value)) return false;
+         InsectInfo value;
+         if (!QxVantAppAsynchCMDManager::ReadInsectInfo(in, value)) return false;
          out = InsectToJson(value);
          return true;
        }},
-      {"path", [](const Json& value) { return EncodePath(PathFromJson(value, "")); },
+      {"path", [](const Json& value) { return Encoded(datablock::EncodePath, PathFromJson(value, "")); },
        [](TrackedBlock& in, OrderedJson& out) {
          PathBlock value;
-         if (!DecodePath(in, value)) return false;
+         if (!datablock::DecodePath(in, value)) return false;
          out = PathToJson(value);
          return true;
        }},
-      {"pipelabel", [](const Json& value) { return EncodePipeLabel(PipeLabelFromJson(value, "")); },
+      {"pipelabel", [](const Json& value) { return Encoded(datablock::EncodePipeLabel, PipeLabelFromJson(value, "")); },
        [](TrackedBlock& in, OrderedJson& out) {
          PipeLabelBlock value;
-         if (!DecodePipeLabel(in, value)) return false;
+         if (!datablock::DecodePipeLabel(in, value)) return false;
          out = PipeLabelToJson(value);
          return true;
        }},
-      {"camera", [](const Json& value) { return EncodeCamera(CameraBlockFromJson(value, "")); },
+      {"camera", [](const Json& value) { return Encoded(datablock::EncodeCamera, CameraBlockFromJson(value, "")); },
        [](TrackedBlock& in, OrderedJson& out) {
          CameraBlock value;
-         if (!DecodeCamera(in, value)) return false;
+         if (!datablock::DecodeCamera(in, value)) return false;
          out = CameraBlockToJson(value);
          return true;
        }},
-      {"extents", [](const Json& value) { return EncodeExtents(ExtentsBlockFromJson(value, "")); },
+      {"extents", [](const Json& value) { return Encoded(datablock::EncodeExtents, ExtentsBlockFromJson(value, "")); },
        [](TrackedBlock& in, OrderedJson& out) {
          ExtentsBlock value;
-         if (!DecodeExtents(in, value)) return false;
+         if (!datablock::DecodeExtents(in, value)) return false;
          out = ExtentsBlockToJson(value);
          return true;
        }},

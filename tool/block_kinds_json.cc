@@ -5,8 +5,19 @@
 namespace vanthost {
 namespace {
 
+using datablock::Point;
+
+Point AsPoint(const double (&point)[3]) { return {point[0], point[1], point[2]}; }
+
 void TakePoint(const Json& object, const char* name, const std::string& path, Point& point) {
   if (const Json* value = Member(object, name, path)) point = PointField(*value, PointerText(path, name));
+}
+
+// The collision record keeps its points as plain arrays.
+void TakePoint(const Json& object, const char* name, const std::string& path, double (&point)[3]) {
+  Point read = AsPoint(point);
+  TakePoint(object, name, path, read);
+  for (std::size_t i = 0; i < 3; ++i) point[i] = read[i];
 }
 
 void TakePoints(const Json& object, const char* name, const std::string& path, std::vector<Point>& points) {
@@ -21,14 +32,14 @@ OrderedJson Text(const std::string& text) { return OrderedJson(json::TextToJson(
 
 }  // namespace
 
-OrderedJson InsectToJson(const InsectBlock& value) {
+OrderedJson InsectToJson(const InsectInfo& value) {
   OrderedJson out = OrderedJson::object();
   out["firstPipe"] = Text(value.firstPipe);
   out["secondPipe"] = Text(value.secondPipe);
   out["intersects"] = value.intersects;
   if (value.intersects) {
-    out["firstPoint"] = PointJson(value.firstPoint);
-    out["secondPoint"] = PointJson(value.secondPoint);
+    out["firstPoint"] = PointJson(AsPoint(value.firstPoint));
+    out["secondPoint"] = PointJson(AsPoint(value.secondPoint));
     out["text"] = Text(value.text);
   }
   return out;
@@ -65,9 +76,9 @@ OrderedJson ExtentsBlockToJson(const ExtentsBlock& value) {
   return out;
 }
 
-InsectBlock InsectFromJson(const Json& object, const std::string& path) {
+InsectInfo InsectFromJson(const Json& object, const std::string& path) {
   CheckMembers(object, {"firstPipe", "secondPipe", "intersects", "firstPoint", "secondPoint", "text"}, path);
-  InsectBlock value;
+  InsectInfo value;
   TakeText(object, "firstPipe", path, value.firstPipe);
   TakeText(object, "secondPipe", path, value.secondPipe);
   if (const Json* intersects = Member(object, "intersects", path)) {

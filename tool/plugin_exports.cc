@@ -1,10 +1,6 @@
 #include "tool/plugin_exports.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
+#include "tool/tool_os.h"
 
 namespace vanthost {
 namespace {
@@ -20,26 +16,13 @@ constexpr const char kIsCustomDataSent[] =
 
 template <typename T>
 T Symbol(void* handle, const char* name) {
-#if defined(_WIN32)
-  return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name)));
-#else
-  return reinterpret_cast<T>(dlsym(handle, name));
-#endif
+  return reinterpret_cast<T>(tool_os::LibrarySymbol(handle, name));
 }
 
 }  // namespace
 
 bool PluginExports::Bind(const std::string& library_path, std::string& error) {
-#if defined(_WIN32)
-  // The module that is already loaded; its reference count stays as it is.
-  HMODULE module = nullptr;
-  if (handle_ == nullptr &&
-      GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, library_path.c_str(), &module)) {
-    handle_ = module;
-  }
-#else
-  if (handle_ == nullptr) handle_ = dlopen(library_path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-#endif
+  if (handle_ == nullptr) handle_ = tool_os::FindLoadedLibrary(library_path);
   if (handle_ == nullptr) {
     error = library_path + ": not loaded";
     return false;
@@ -54,11 +37,7 @@ bool PluginExports::Bind(const std::string& library_path, std::string& error) {
   return true;
 }
 
-PluginExports::~PluginExports() {
-#if !defined(_WIN32)
-  if (handle_ != nullptr) dlclose(handle_);
-#endif
-}
+PluginExports::~PluginExports() { tool_os::ReleaseLibrary(handle_); }
 
 bool PluginExports::SendCustomData(const QxVant::ID& id, const Qx3DViewAPI::DataBinExtention& data,
                                    std::string& error) {

@@ -1,13 +1,13 @@
 #include "tool/scenario.h"
 
+#include <new>
 #include <set>
 
 #include "common/system_texts.h"
-#include "datablock/data_block_ext.h"
+#include "qxvant/codec/data_block_ext.h"
 #include "host/json_records.h"
 #include "platform/guid.h"
 #include "qxvant/message_ids.h"
-#include "tool/block_kinds.h"
 #include "tool/block_kinds_json.h"
 #include "tool/expect.h"
 
@@ -160,9 +160,13 @@ bool ShortcutBlock(const Json& cad, const std::string& path, std::vector<uint8_t
     for (std::size_t i = 0; i < keys->size(); ++i) texts.push_back(TextField((*keys)[i], PointerText(at, i)));
     block = EncodeWith([&](datablock::CDataBlockExt& out) { out.WriteStringList(texts); });
   } else if (const Json* camera = Member(cad, "camera", path)) {
-    block = EncodeCamera(CameraBlockFromJson(*camera, PointerText(path, "camera")));
+    if (!datablock::EncodeCamera(CameraBlockFromJson(*camera, PointerText(path, "camera")), block)) {
+      throw std::bad_alloc();
+    }
   } else if (const Json* extents = Member(cad, "extents", path)) {
-    block = EncodeExtents(ExtentsBlockFromJson(*extents, PointerText(path, "extents")));
+    if (!datablock::EncodeExtents(ExtentsBlockFromJson(*extents, PointerText(path, "extents")), block)) {
+      throw std::bad_alloc();
+    }
   }
   return true;
 }

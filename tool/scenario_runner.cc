@@ -11,12 +11,7 @@
 #include "qxvant/message_ids.h"
 #include "tool/expect.h"
 #include "tool/plugin_exports.h"
-
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
+#include "tool/tool_os.h"
 
 #ifndef VANTHOST_DEFAULT_PLUGIN
 #define VANTHOST_DEFAULT_PLUGIN ""
@@ -30,21 +25,6 @@ namespace ids = QxVantAppAsynchCMDManager;
 bool FileExists(const std::string& path) {
   struct stat info;
   return !path.empty() && stat(path.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == S_IFREG;
-}
-
-std::string ExecutableDir() {
-#if defined(_WIN32)
-  char buffer[1024];
-  DWORD length = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
-  std::string path(buffer, length);
-  return path.substr(0, path.find_last_of("\\/"));
-#else
-  char buffer[4096];
-  ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (length <= 0) return ".";
-  std::string path(buffer, static_cast<std::size_t>(length));
-  return path.substr(0, path.find_last_of('/'));
-#endif
 }
 
 OrderedJson Ordered(const Json& value) { return OrderedJson(value); }
@@ -244,6 +224,26 @@ class Player {
   std::size_t index_ = 0;
 };
 
+class LivePlayer : public LiveRun {
+ public:
+  LivePlayer(Player& player, OrderedJson& steps, ReferenceHost& host)
+      : player_(player), steps_(steps), host_(host) {}
+
+  const OrderedJson& Play(const Step& step) override {
+    steps_.push_back(player_.Play(steps_.size(), step));
+    return steps_.back();
+  }
+  const OrderedJson& Steps() const override { return steps_; }
+  OrderedJson State() override { return player_.State(); }
+  ReferenceHost& Host() override { return host_; }
+  const TextColourRecorder& Colours() const override { return player_.Colours(); }
+
+ private:
+  Player& player_;
+  OrderedJson& steps_;
+  ReferenceHost& host_;
+};
+
 }  // namespace
 
 std::string DefaultPluginPath() {
@@ -251,7 +251,7 @@ std::string DefaultPluginPath() {
   if (FileExists(compiled)) return compiled;
   const std::string file = compiled.empty() ? std::string("QxVantAppAsynchCMDManager.so")
                                             : compiled.substr(compiled.find_last_of("\\/") + 1);
-  const std::string dir = ExecutableDir();
+  const std::string dir = tool_os::ExecutableDir();
   for (const std::string& candidate : {dir + "/" + file, dir + "/../" + file}) {
     if (FileExists(candidate)) return candidate;
   }
@@ -259,7 +259,7 @@ std::string DefaultPluginPath() {
 }
 
 bool RunScenario(const Scenario& scenario, const std::string& plugin_path, RunResult& result,
-                 std::string& error, const ViewObserver& observer) {
+                 std::string& error, const ViewObserver& observer, const LiveHook& live) {
   // The host outlives the loaded copy: the plug-in is detached and unloaded
   // while the host still stands.
   ReferenceHost host;
@@ -283,6 +283,10 @@ bool RunScenario(const Scenario& scenario, const std::string& plugin_path, RunRe
     Player player(host, loader, run, observer);
     player.SetSteps(&steps);
     for (std::size_t i = 0; i < scenario.steps.size(); ++i) steps.push_back(player.Play(i, scenario.steps[i]));
+    if (live) {
+      LivePlayer live_player(player, steps, host);
+      live(live_player);
+    }
     run.report = OrderedJson::object();
     run.report["steps"] = std::move(steps);
     run.report["snapshots"] = std::move(player.Snapshots());

@@ -1,4 +1,4 @@
-#include "datablock/data_block_ext.h"
+#include "qxvant/codec/data_block_ext.h"
 
 #include <cstring>
 #include <string>

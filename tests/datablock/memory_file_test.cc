@@ -1,4 +1,4 @@
-#include "datablock/memory_file.h"
+#include "qxvant/codec/memory_file.h"
 
 #include <cstdlib>
 #include <cstring>

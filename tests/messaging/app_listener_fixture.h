@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/system_texts.h"
-#include "datablock/data_block_file.h"
+#include "qxvant/codec/data_block_file.h"
 #include "entry/module.h"
 #include "host/reference_host.h"
 #include "label/pipe_label_mng.h"

@@ -1,11 +1,11 @@
-#include "pipe/insect_info.h"
+#include "qxvant/codec/insect_info.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "datablock/data_block_file.h"
+#include "qxvant/codec/data_block_file.h"
 
 namespace QxVantAppAsynchCMDManager {
 namespace {

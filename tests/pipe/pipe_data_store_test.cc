@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/system_texts.h"
-#include "datablock/data_block_ext.h"
+#include "qxvant/codec/data_block_ext.h"
 #include "entry/module.h"
 #include "platform/guid.h"
 #include "qxvant/message_ids.h"

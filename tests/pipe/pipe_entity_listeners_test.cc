@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "common/system_texts.h"
-#include "datablock/data_block_ext.h"
+#include "qxvant/codec/data_block_ext.h"
 #include "entry/module.h"
 #include "pipe/pipe_data_store.h"
 #include "pipe/pipe_listeners.h"

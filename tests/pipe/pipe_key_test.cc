@@ -1,4 +1,4 @@
-#include "pipe/pipe_key.h"
+#include "qxvant/codec/pipe_key.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "datablock/data_block_file.h"
+#include "qxvant/codec/data_block_file.h"
 #include "entry/module.h"
 #include "pipe/pipe_listeners.h"
 #include "pipe_host_fixture.h"

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <string>
 #include <thread>
@@ -197,5 +203,83 @@ TEST_F(HeldByChildTest, FreeAgainWhenTheHolderIsKilled) {
   child_.Kill();
   EXPECT_TRUE(mine.TryLock(5000));
 }
+
+#ifndef _WIN32
+// The lock files behind the machine-wide locks: one for every user of the
+// machine, never reached through a link, gone with the last object.
+class LockFileTest : public ::testing::Test {
+ protected:
+  const std::string name_ = UniqueName("file");
+  const std::string path_ = platform::NamedMutexFile(name_);
+  test_support::TempDir dir_;
+};
+
+TEST_F(LockFileTest, SharedByEveryUserAndRemovedWithTheLastObject) {
+  const mode_t old_mask = umask(077);
+  {
+    NamedMutex first(name_);
+    umask(old_mask);
+    ASSERT_TRUE(first.valid());
+    struct stat info {};
+    ASSERT_EQ(lstat(path_.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0666u) << "readable and writable by all, whatever the umask";
+    EXPECT_EQ(path_.compare(0, 5, "/tmp/"), 0) << "the same folder for every user";
+    NamedMutex second(name_);
+    ASSERT_TRUE(second.TryLock(0));
+  }
+  umask(old_mask);
+  EXPECT_FALSE(test_support::FileExists(path_)) << "left behind";
+}
+
+TEST_F(LockFileTest, PlantedLinkIsNeverFollowed) {
+  const std::string target = dir_.File("made-through-the-link");
+  ASSERT_EQ(symlink(target.c_str(), path_.c_str()), 0);
+  {
+    NamedMutex mutex(name_);
+    EXPECT_FALSE(mutex.valid());
+    EXPECT_FALSE(mutex.TryLock(10));
+  }
+  EXPECT_FALSE(test_support::FileExists(target));
+  unlink(path_.c_str());
+}
+
+TEST_F(LockFileTest, PlantedFifoNeitherBlocksNorLocks) {
+  ASSERT_EQ(mkfifo(path_.c_str(), 0666), 0);
+  auto opened = std::async(std::launch::async, [this] {
+    NamedMutex mutex(name_);
+    return mutex.TryLock(10);
+  });
+  ASSERT_EQ(opened.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "open blocked";
+  EXPECT_FALSE(opened.get());
+  unlink(path_.c_str());
+}
+
+TEST_F(LockFileTest, ReadOnlyFileStillLocks) {
+  test_support::WriteFileBytes(path_, "");
+  ASSERT_EQ(chmod(path_.c_str(), 0444), 0);
+  NamedMutex mine(name_);
+  ASSERT_TRUE(mine.TryLock(0));
+  EXPECT_FALSE(OnOtherThread([&] {
+    NamedMutex other(name_);
+    return other.TryLock(0);
+  }));
+}
+
+TEST_F(LockFileTest, AnObjectWhoseFileWasRemovedMovesToTheNewOne) {
+  NamedMutex early(name_);  // opened, not held
+  {
+    NamedMutex passing(name_);
+    ASSERT_TRUE(passing.TryLock(0));
+  }  // the last holder removes the file
+  EXPECT_FALSE(test_support::FileExists(path_));
+  ASSERT_TRUE(early.TryLock(0));
+  EXPECT_TRUE(test_support::FileExists(path_));
+  EXPECT_FALSE(OnOtherThread([&] {
+    NamedMutex late(name_);
+    return late.TryLock(0);
+  })) << "the early and a late object share one lock again";
+}
+#endif
 
 }  // namespace

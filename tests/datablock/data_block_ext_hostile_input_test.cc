@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "datablock/data_block_ext.h"
+#include "qxvant/codec/data_block_ext.h"
 #include "tests/datablock/block_bytes.h"
 
 // Counts the bytes this test program allocates while a tracker is active.

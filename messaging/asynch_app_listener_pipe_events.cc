@@ -11,13 +11,13 @@
 #include "label/pipe_label_mng.h"
 #include "messaging/asynch_app_listener.h"
 #include "pipe/pipe_data_store.h"
+#include "pipe/pipe_messages.h"
 #include "platform/guid.h"
 #include "qxvant/message_ids.h"
 #include "qxvant/vant_cmd.h"
 
 namespace QxVantAppAsynchCMDManager {
 
-using QxVant::APP::System::HostMessage;
 using Qx3DViewAPI::DataBinExtention;
 using Qx3DViewAPI::ModelTypeRecord;
 
@@ -64,25 +64,13 @@ bool CAsynchAppListener::OnUnregisterTypes() {
 }
 
 bool CAsynchAppListener::RepostPipes() {
-  QxVant::APP::IHostMessageSystem* messages = qxvant::Module::Host().Messages();
-  if (messages == nullptr) return false;
+  if (qxvant::Module::Host().Messages() == nullptr) return false;
   CPipeDataStore* store = GetPipeDataStore();
   if (store == nullptr) return false;
   // A copy: the host acts on each message at once and may reach the store.
   // Each message points into it, so it lives until every message is posted.
-  const auto pipes = store->CustomPipes;
-  for (const auto& entry : pipes) {
-    HostMessage message;
-    message.messageId = QxVant::NewId();
-    message.targetId = ID_PIPE_ADD_ENTITY;
-    message.senderName = texts::kSenderName;
-    message.number = 0;
-    message.eventCode = kMessageAddEntity;
-    message.codes.assign(1, kEventPeriodic);
-    message.data = const_cast<Qx3DViewAPI::EntityInfo*>(&entry.second);
-    int32_t result = 0;
-    messages->PostMessage(message, result);
-  }
+  auto pipes = store->CustomPipes;
+  for (auto& entry : pipes) PostHostMessage(MakeAddEntityMessage(entry.second));
   return true;
 }
 

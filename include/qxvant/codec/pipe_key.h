@@ -1,8 +1,8 @@
 // The pipe key: the third '_'-field of the last '.'-component of an entity
 // name (after cutting a ".BlockEntity.<n>" suffix). Character-aware: a '_' or
 // '.' that is the trail byte of a GBK character separates nothing.
-#ifndef QXVANT_PIPE_PIPE_KEY_H_
-#define QXVANT_PIPE_PIPE_KEY_H_
+#ifndef QXVANT_CODEC_PIPE_KEY_H_
+#define QXVANT_CODEC_PIPE_KEY_H_
 
 #include <string>
 
@@ -13,4 +13,4 @@ bool GetPipeKey(const std::string& name, std::string& key);
 
 }  // namespace QxVantAppAsynchCMDManager
 
-#endif  // QXVANT_PIPE_PIPE_KEY_H_
+#endif  // QXVANT_CODEC_PIPE_KEY_H_

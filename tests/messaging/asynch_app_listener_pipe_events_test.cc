@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "messaging/asynch_app_listener.h"
-#include "pipe/insect_info.h"
+#include "qxvant/codec/insect_info.h"
 #include "platform/guid.h"
 #include "qxvant/message_ids.h"
 #include "tests/messaging/app_listener_fixture.h"

@@ -5,8 +5,8 @@
 // buffer in place, never frees it, and a write past its end throws
 // MemoryFileError (so does any write into it: the caller's bytes are only
 // read). One thread at a time.
-#ifndef QXVANT_DATABLOCK_MEMORY_FILE_H_
-#define QXVANT_DATABLOCK_MEMORY_FILE_H_
+#ifndef QXVANT_CODEC_MEMORY_FILE_H_
+#define QXVANT_CODEC_MEMORY_FILE_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -68,4 +68,4 @@ class MemoryFile {
 
 }  // namespace datablock
 
-#endif  // QXVANT_DATABLOCK_MEMORY_FILE_H_
+#endif  // QXVANT_CODEC_MEMORY_FILE_H_

@@ -14,14 +14,14 @@
 //   in.AttachBlock(block);              // reads in place
 //   std::string text;
 //   bool ok = in.ReadString(text);
-#ifndef QXVANT_DATABLOCK_DATA_BLOCK_FILE_H_
-#define QXVANT_DATABLOCK_DATA_BLOCK_FILE_H_
+#ifndef QXVANT_CODEC_DATA_BLOCK_FILE_H_
+#define QXVANT_CODEC_DATA_BLOCK_FILE_H_
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "datablock/memory_file.h"
+#include "qxvant/codec/memory_file.h"
 
 namespace datablock {
 
@@ -61,4 +61,4 @@ class CDataBlockFile : public MemoryFile {
 
 }  // namespace datablock
 
-#endif  // QXVANT_DATABLOCK_DATA_BLOCK_FILE_H_
+#endif  // QXVANT_CODEC_DATA_BLOCK_FILE_H_

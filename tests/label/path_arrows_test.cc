@@ -302,7 +302,7 @@ class CountingEntities : public QxVant::APP::IHostEntities {
 
 TEST_F(PathArrowTest, AnEndlesslyLongPathIsMarkedAlongItsFirstStretchOnly) {
   CountingEntities counting;
-  HostInterfaces block = block_;
+  HostBlock block = block_;
   block.entries[5] = static_cast<QxVant::APP::IHostEntities*>(&counting);
   UseBlock(block);
   // A block of a few bytes can claim a path of 1e12 units: 2.5e11 arrows.

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/system_texts.h"
-#include "datablock/data_block_file.h"
+#include "qxvant/codec/data_block_file.h"
 #include "entry/module.h"
 #include "geometry/ge.h"
 #include "host/host_entities.h"
@@ -29,7 +29,7 @@ using QxVant::ID;
 using Qx3DViewAPI::DataBinExtention;
 using Qx3DViewAPI::EntityInfo;
 using QxVantAppAsynchCMDManager::CPipeLabelMng;
-using QxVantAppAsynchCMDManager::HostInterfaces;
+using QxVant::APP::HostBlock;
 
 // The reference host's entities, with a chosen creation that fails and a log
 // of the transform and visibility calls in the order they came.
@@ -169,7 +169,7 @@ class LabelTest : public ::testing::Test {
   void TearDown() override { qxvant::Module::Reset(); }
 
   // Replaces the block the label code and the module see.
-  void UseBlock(const HostInterfaces& block) {
+  void UseBlock(const HostBlock& block) {
     block_ = block;
     qxvant::Module::Host() = block_;
   }
@@ -225,7 +225,7 @@ class LabelTest : public ::testing::Test {
   TestView view_;
   TestEntities entities_;
   vanthost::HostModelData model_data_{&scene_};
-  HostInterfaces block_;
+  HostBlock block_;
   CPipeLabelMng* mng_ = nullptr;
 };
 

@@ -1,11 +1,13 @@
 // InsectInfo: the collision record between two pipes, and its block encoding
 // (two strings, a byte, and when it intersects two points and a text).
-#ifndef QXVANT_PIPE_INSECT_INFO_H_
-#define QXVANT_PIPE_INSECT_INFO_H_
+#ifndef QXVANT_CODEC_INSECT_INFO_H_
+#define QXVANT_CODEC_INSECT_INFO_H_
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "qxvant/codec/data_block_file.h"
 
 namespace QxVantAppAsynchCMDManager {
 
@@ -25,7 +27,9 @@ bool EncodeInsectInfo(const InsectInfo& info, std::vector<uint8_t>& out);
 // False for a block shorter than 4 bytes or any short read; with intersects
 // 0 the points and text are left as they were.
 bool DecodeInsectInfo(const std::vector<uint8_t>& block, InsectInfo& info);
+// The same from a stream already positioned at the record.
+bool ReadInsectInfo(datablock::CDataBlockFile& stream, InsectInfo& info);
 
 }  // namespace QxVantAppAsynchCMDManager
 
-#endif  // QXVANT_PIPE_INSECT_INFO_H_
+#endif  // QXVANT_CODEC_INSECT_INFO_H_

@@ -29,7 +29,7 @@ bool CAsynchAppListener::OnViewChanged() {
 }
 
 bool CAsynchAppListener::OnPeriodic() {
-  const HostInterfaces host = qxvant::Module::Host();
+  const HostBlock host = qxvant::Module::Host();
   if (host.View() == nullptr || !host.HasEntry8()) return false;
 
   CPipeLabelMng& manager = CPipeLabelMng::GetInstance();
@@ -53,7 +53,7 @@ bool CAsynchAppListener::OnPeriodic() {
 bool CAsynchAppListener::OnPick() {
   CPipeLabelMng& manager = CPipeLabelMng::GetInstance();
   if (!manager.PickMode) return true;
-  const HostInterfaces host = qxvant::Module::Host();
+  const HostBlock host = qxvant::Module::Host();
   if (host.ModelData() == nullptr || host.Scene() == nullptr) return true;
 
   std::string name;

@@ -1,9 +1,7 @@
-#include "pipe/insect_info.h"
+#include "qxvant/codec/insect_info.h"
 
 #include <new>
 #include <utility>
-
-#include "datablock/data_block_file.h"
 
 namespace QxVantAppAsynchCMDManager {
 
@@ -44,6 +42,10 @@ bool DecodeInsectInfo(const std::vector<uint8_t>& block, InsectInfo& info) {
   if (block.size() < 4) return false;
   datablock::CDataBlockFile stream;
   stream.AttachBlock(block);
+  return ReadInsectInfo(stream, info);
+}
+
+bool ReadInsectInfo(datablock::CDataBlockFile& stream, InsectInfo& info) {
   // Decoded into a copy so that a damaged block leaves `info` as it was; a
   // record without a result keeps the caller's points and text.
   InsectInfo decoded = info;

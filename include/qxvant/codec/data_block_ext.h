@@ -5,15 +5,15 @@
 // larger than the bytes left fails at once, before anything is allocated. A
 // reader stops at the first failed read and leaves the record partly filled.
 // Trees nested deeper than kMaxDepth fail instead of exhausting the stack.
-#ifndef QXVANT_DATABLOCK_DATA_BLOCK_EXT_H_
-#define QXVANT_DATABLOCK_DATA_BLOCK_EXT_H_
+#ifndef QXVANT_CODEC_DATA_BLOCK_EXT_H_
+#define QXVANT_CODEC_DATA_BLOCK_EXT_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "datablock/data_block_file.h"
+#include "qxvant/codec/data_block_file.h"
 #include "qxvant/data_bin_extention.h"
 #include "qxvant/entity_records.h"
 
@@ -87,4 +87,4 @@ class CDataBlockExt : public CDataBlockFile {
 
 }  // namespace datablock
 
-#endif  // QXVANT_DATABLOCK_DATA_BLOCK_EXT_H_
+#endif  // QXVANT_CODEC_DATA_BLOCK_EXT_H_

@@ -258,9 +258,9 @@ TEST_F(PipeLabelTest, EntitiesWithoutUsableLabelDataLeaveNoTrace) {
 
 TEST_F(PipeLabelTest, NothingIsCollectedWithoutModelDataViewOrModelName) {
   const EntityInfo model = AddPipe("P", texts::kOrdinaryPipe, {1, 0, 0});
-  HostInterfaces no_model_data = block_;
+  HostBlock no_model_data = block_;
   no_model_data.entries[7] = nullptr;
-  HostInterfaces no_view = block_;
+  HostBlock no_view = block_;
   no_view.entries[2] = nullptr;
   CollectPipeLabel(model, no_model_data);
   CollectPipeLabel(model, no_view);
