@@ -51,8 +51,8 @@ else()
   target_link_libraries(qxvant_format PUBLIC ${CMAKE_DL_LIBS} pthread)
 endif()
 
-# Stand-in of the host's tools library (mouse selection); the plug-in links to
-# it as it links to the real one.
+# Stand-in of the host's tools library (mouse selection). The plug-in does not
+# link it: it looks the library up in the host's process at run time.
 add_library(QxVantOgreAppTools SHARED ${CMAKE_SOURCE_DIR}/host/tools/ogre_app_tools.cc)
 target_include_directories(QxVantOgreAppTools PUBLIC ${CMAKE_SOURCE_DIR}/include)
 target_compile_definitions(QxVantOgreAppTools PRIVATE QXVANT_TOOLS_BUILDING)
@@ -75,7 +75,8 @@ set_target_properties(qxvant_plugin_objs PROPERTIES CXX_VISIBILITY_PRESET hidden
 
 add_library(QxVantAppAsynchCMDManager SHARED $<TARGET_OBJECTS:qxvant_plugin_objs>)
 set_target_properties(QxVantAppAsynchCMDManager PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden)
-target_link_libraries(QxVantAppAsynchCMDManager PRIVATE QxVantOgreAppTools qxvant_codec)
+add_dependencies(QxVantAppAsynchCMDManager QxVantOgreAppTools)
+target_link_libraries(QxVantAppAsynchCMDManager PRIVATE qxvant_codec)
 if(WIN32)
   target_link_libraries(QxVantAppAsynchCMDManager PRIVATE ole32 rpcrt4 winmm user32)
   target_link_options(QxVantAppAsynchCMDManager PRIVATE -static-libgcc -static-libstdc++)
