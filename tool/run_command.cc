@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tool/commands.h"
+#include "tool/install_paths.h"
 #include "tool/output_file.h"
 #include "tool/scenario.h"
 #include "tool/scenario_runner.h"

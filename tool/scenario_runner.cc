@@ -1,7 +1,5 @@
 #include "tool/scenario_runner.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -12,40 +10,10 @@
 #include "tool/expect.h"
 #include "tool/plugin_exports.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
-
-#ifndef VANTHOST_DEFAULT_PLUGIN
-#define VANTHOST_DEFAULT_PLUGIN ""
-#endif
-
 namespace vanthost {
 namespace {
 
 namespace ids = QxVantAppAsynchCMDManager;
-
-bool FileExists(const std::string& path) {
-  struct stat info;
-  return !path.empty() && stat(path.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == S_IFREG;
-}
-
-std::string ExecutableDir() {
-#if defined(_WIN32)
-  char buffer[1024];
-  DWORD length = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
-  std::string path(buffer, length);
-  return path.substr(0, path.find_last_of("\\/"));
-#else
-  char buffer[4096];
-  ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (length <= 0) return ".";
-  std::string path(buffer, static_cast<std::size_t>(length));
-  return path.substr(0, path.find_last_of('/'));
-#endif
-}
 
 OrderedJson Ordered(const Json& value) { return OrderedJson(value); }
 
@@ -245,18 +213,6 @@ class Player {
 };
 
 }  // namespace
-
-std::string DefaultPluginPath() {
-  const std::string compiled = VANTHOST_DEFAULT_PLUGIN;
-  if (FileExists(compiled)) return compiled;
-  const std::string file = compiled.empty() ? std::string("QxVantAppAsynchCMDManager.so")
-                                            : compiled.substr(compiled.find_last_of("\\/") + 1);
-  const std::string dir = ExecutableDir();
-  for (const std::string& candidate : {dir + "/" + file, dir + "/../" + file}) {
-    if (FileExists(candidate)) return candidate;
-  }
-  return compiled;
-}
 
 bool RunScenario(const Scenario& scenario, const std::string& plugin_path, RunResult& result,
                  std::string& error, const ViewObserver& observer) {
