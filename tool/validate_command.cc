@@ -42,6 +42,7 @@ Outcome RunHere(const std::string& file, const std::string& plugin) {
   std::string text;
   std::string error;
   Scenario scenario;
+  scenario.folder = std::filesystem::path(file).parent_path().string();
   RunResult result;
   if (!ReadInput(file, text, error)) {
     outcome.failures.push_back(error);
