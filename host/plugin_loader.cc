@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "common/system_texts.h"
+#include "platform/tools_library.h"
 
 namespace vanthost {
 
@@ -58,6 +59,18 @@ bool PluginLoader::Load(const std::string& plugin_path, const std::optional<std:
     out.close();
     if (!out) {
       error = "settings file " + SettingsPath() + ": cannot write";
+      Unload();
+      return false;
+    }
+  }
+  // A host process has its tools library loaded before any plug-in: the one
+  // beside the plug-in's build, unless the process has one already. Without
+  // it the plug-in still runs; its picks select nothing.
+  const fs::path tools = fs::path(plugin_path).parent_path() / platform::ToolsLibraryFileName();
+  if (platform::FindSetMouseSelectedModel() == nullptr && fs::is_regular_file(tools, ec)) {
+    tools_handle_ = loader_os::OpenLibrary(tools.string(), error);
+    if (tools_handle_ == nullptr) {
+      error = "loading " + tools.string() + ": " + error;
       Unload();
       return false;
     }
@@ -132,6 +145,10 @@ void PluginLoader::Unload() {
     handle_ = nullptr;
   }
   functions_ = PluginFunctions();
+  if (tools_handle_ != nullptr) {
+    loader_os::CloseLibrary(tools_handle_);
+    tools_handle_ = nullptr;
+  }
   if (!run_dir_.empty()) {
     std::error_code ec;
     fs::remove_all(run_dir_, ec);

@@ -14,20 +14,20 @@ namespace QxVantAppAsynchCMDManager {
 enum class LabelFamily { kPipeLabel, kPathArrow, kPairLabel };
 
 // Creates the entity of `primitive`; `entity_id` receives its ID.
-bool CreateArrowEntity(LabelFamily family, CPipeLabelMng& manager, HostInterfaces host,
+bool CreateArrowEntity(LabelFamily family, CPipeLabelMng& manager, HostBlock host,
                        Qx3DViewAPI::PrimitiveInfo primitive, QxVant::ID& entity_id);
 
 // Pipe-label member: completes `placement` (Direction, UpVector, Normal,
 // TextEntityId).
-bool CreateTextEntity(CPipeLabelMng& manager, HostInterfaces host, LabelPlacement& placement,
+bool CreateTextEntity(CPipeLabelMng& manager, HostBlock host, LabelPlacement& placement,
                       const ge::Point3d& anchor, const Qx3DViewAPI::TextInfo& text,
                       const ge::Vector3d& up);
 // Path-arrow member: fills anchor.TextEntityId; half turns about anchor.Position.
-bool CreateTextEntity(CPipeLabelMng& manager, HostInterfaces host, TextAnchor& anchor,
+bool CreateTextEntity(CPipeLabelMng& manager, HostBlock host, TextAnchor& anchor,
                       const ge::Point3d& pivot, const Qx3DViewAPI::TextInfo& text,
                       const ge::Vector3d& up);
 // Pair-label member: no turning; completes `placement`.
-bool CreateTextEntity(CPipeLabelMng& manager, HostInterfaces host, PairLabelPlacement& placement,
+bool CreateTextEntity(CPipeLabelMng& manager, HostBlock host, PairLabelPlacement& placement,
                       const ge::Point3d& pivot, const Qx3DViewAPI::TextInfo& text,
                       const ge::Vector3d& up);
 

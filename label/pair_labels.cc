@@ -15,7 +15,7 @@ namespace {
 constexpr Qx3DViewAPI::Colour kPairLabelColour = {127, 255, 0, 0};
 
 // Draws the dimension label of one result; false at the first failing piece.
-bool CreatePairLabel(CPipeLabelMng& manager, const HostInterfaces& host, const PairResult& result) {
+bool CreatePairLabel(CPipeLabelMng& manager, const HostBlock& host, const PairResult& result) {
   // The lower point first; on equal heights the first point.
   const bool first_lower = !(result.FirstPoint.z > result.SecondPoint.z);
   const ge::Point3d low = first_lower ? result.FirstPoint : result.SecondPoint;
@@ -63,7 +63,7 @@ bool CreatePairLabel(CPipeLabelMng& manager, const HostInterfaces& host, const P
 
 }  // namespace
 
-bool CreatePairLabels(CPipeLabelMng& manager, HostInterfaces host) {
+bool CreatePairLabels(CPipeLabelMng& manager, HostBlock host) {
   // One pair is measured at a time; more results mean the caller lost track.
   if (manager.PairResults.size() > 1) return false;
   if (!manager.PairResults.empty() && !CreatePairLabel(manager, host, manager.PairResults.front())) return false;

@@ -6,7 +6,7 @@
 
 namespace QxVantAppAsynchCMDManager {
 
-bool CreatePairLabels(CPipeLabelMng& manager, HostInterfaces host);
+bool CreatePairLabels(CPipeLabelMng& manager, HostBlock host);
 
 }  // namespace QxVantAppAsynchCMDManager
 

@@ -10,7 +10,7 @@
 #include "label/label_entities.h"
 #include "label/label_geometry.h"
 #include "platform/codepage.h"
-#include "qxvant/ogre_app_tools.h"
+#include "platform/tools_library.h"
 
 namespace QxVantAppAsynchCMDManager {
 
@@ -57,12 +57,14 @@ ge::Point3d GetPathPointAt(const ge::Polyline3d& path, double s, ge::Vector3d* t
   return point;
 }
 
-bool ShowPathArrows(std::string& handle, CPipeLabelMng& manager, HostInterfaces host) {
+bool ShowPathArrows(std::string& handle, CPipeLabelMng& manager, HostBlock host) {
   manager.ClearPathArrows(host);
   manager.PathArrowsShown = false;
 
+  // Without the host's tools library (or its function) nothing is picked.
   std::string name;
-  if (!QxVant::APP::GetMouseSelectedModel(name, nullptr, std::vector<std::string>())) return false;
+  const platform::MouseSelectedModelFn selected_model = platform::FindGetMouseSelectedModel();
+  if (selected_model == nullptr || !selected_model(name, nullptr, std::vector<std::string>())) return false;
   if (platform::FindText(name, texts::kPipe) == std::string::npos) return false;
   std::vector<std::string> pieces;
   CPipeLabelMng::SplitString('.', name, pieces);
@@ -94,7 +96,7 @@ bool ShowPathArrows(std::string& handle, CPipeLabelMng& manager, HostInterfaces 
   return true;
 }
 
-bool CreatePathArrows(CPipeLabelMng& manager, HostInterfaces host) {
+bool CreatePathArrows(CPipeLabelMng& manager, HostBlock host) {
   if (manager.PathPoints.empty()) return false;
   const ge::Polyline3d path(manager.PathPoints);
   const double length = path.length(path.startParam(), path.endParam());

@@ -12,8 +12,8 @@ namespace QxVantAppAsynchCMDManager {
 
 // Clears the shown arrows, shows those of the picked pipe and fills `handle`
 // with its handle text.
-bool ShowPathArrows(std::string& handle, CPipeLabelMng& manager, HostInterfaces host);
-bool CreatePathArrows(CPipeLabelMng& manager, HostInterfaces host);
+bool ShowPathArrows(std::string& handle, CPipeLabelMng& manager, HostBlock host);
+bool CreatePathArrows(CPipeLabelMng& manager, HostBlock host);
 // Point at arc length `s` along the polyline, and the unit tangent there
 // ((1, 0, 0) when there is none).
 ge::Point3d GetPathPointAt(const ge::Polyline3d& path, double s, ge::Vector3d* tangent = nullptr);

@@ -42,9 +42,10 @@ CPipeLabelMng::CPipeLabelMng() {
 }
 
 void CPipeLabelMng::LoadSettings() {
-  const std::string path = GetSettingsFilePath();
-  auto read = [&path](const char* section, const char* key, const char* fallback) {
-    return platform::ReadProfileString(section, key, fallback, kValueCapacity, path);
+  // One reading of the file for every value.
+  const platform::ProfileReader settings(GetSettingsFilePath());
+  auto read = [&settings](const char* section, const char* key, const char* fallback) {
+    return settings.Read(section, key, fallback, kValueCapacity);
   };
   ShowPipeLabel = read(kLabelSection, "ShowPipeLabel", "0") != "0";
   TotalLength = ParseNumber(read(kArrowSection, "TotalLength", "2"));
@@ -60,14 +61,14 @@ void CPipeLabelMng::LoadSettings() {
 
 void CPipeLabelMng::ReloadShowSettings() {
   const std::string path = GetSettingsFilePath();
-  ShowPipeLabel =
-      platform::ReadProfileString(kLabelSection, "ShowPipeLabel", "0", kValueCapacity, path) != "0";
-  const std::string distance =
-      platform::ReadProfileString(kLabelSection, "ShowDistance", "200", kValueCapacity, path);
+  // One reading of the file for both values and the write-back.
+  platform::ProfileReader settings(path);
+  ShowPipeLabel = settings.Read(kLabelSection, "ShowPipeLabel", "0", kValueCapacity) != "0";
+  const std::string distance = settings.Read(kLabelSection, "ShowDistance", "200", kValueCapacity);
   ShowDistance = ParseNumber(distance);
   // Written back as read, so that the key is there for a user to edit. An
   // unknown path has no file to write.
-  if (!path.empty()) platform::WriteProfileString(kLabelSection, "ShowDistance", distance, path);
+  if (!path.empty()) settings.Write(kLabelSection, "ShowDistance", distance);
 }
 
 void CPipeLabelMng::MarkPipeDataPresent() {
@@ -94,7 +95,7 @@ namespace {
 
 // Deletes a family's display objects (entities first, then what they were
 // made with) and forgets their identifiers whatever the host answers.
-void ClearFamily(HostInterfaces host, std::vector<QxVant::ID>& entities, std::vector<QxVant::ID>& materials,
+void ClearFamily(HostBlock host, std::vector<QxVant::ID>& entities, std::vector<QxVant::ID>& materials,
                  std::vector<QxVant::ID>& textures, std::vector<QxVant::ID>& companions) {
   if (QxVant::APP::IHostEntities* host_entities = host.Entities()) {
     for (const QxVant::ID& id : entities) host_entities->DeleteEntity(id);
@@ -110,14 +111,14 @@ void ClearFamily(HostInterfaces host, std::vector<QxVant::ID>& entities, std::ve
 
 }  // namespace
 
-bool CPipeLabelMng::ClearPathArrows(HostInterfaces host) {
+bool CPipeLabelMng::ClearPathArrows(HostBlock host) {
   ClearFamily(host, PathLabelEntities, PathLabelMaterials, PathLabelTextures, PathLabelCompanions);
   PathPoints.clear();
   PathPipeName.clear();
   return true;
 }
 
-bool CPipeLabelMng::ClearPairLabels(HostInterfaces host) {
+bool CPipeLabelMng::ClearPairLabels(HostBlock host) {
   ClearFamily(host, PairLabelEntities, PairLabelMaterials, PairLabelTextures, PairLabelCompanions);
   PairLabelPlacements.clear();
   PairResults.clear();

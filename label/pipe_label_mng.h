@@ -22,7 +22,7 @@ class Module;
 
 namespace QxVantAppAsynchCMDManager {
 
-using HostInterfaces = QxVant::APP::HostBlock;
+using QxVant::APP::HostBlock;
 
 // One collected pipe label.
 struct PipeLabelInfo {
@@ -53,6 +53,11 @@ struct TextAnchor {
   QxVant::ID ReservedId;
   QxVant::ID TextEntityId;
   ge::Point3d Position;
+  // The mark as built, so that a turn can be checked against the camera:
+  // the centre of its rectangle, its reading direction and its up.
+  ge::Point3d Centre;
+  ge::Vector3d Reading;
+  ge::Vector3d Up;
 };
 
 // The arrows and marks of one shown path.
@@ -133,8 +138,8 @@ class CPipeLabelMng {
   void MarkPipeDataPresent();
   // Decodes a path data block into PathBaseOffset and PathPoints.
   bool LoadPath(std::vector<uint8_t> bytes);
-  bool ClearPathArrows(HostInterfaces host);
-  bool ClearPairLabels(HostInterfaces host);
+  bool ClearPathArrows(HostBlock host);
+  bool ClearPairLabels(HostBlock host);
   // The settings file path; empty when the module's file name is unknown.
   std::string GetSettingsFilePath();
 

@@ -19,7 +19,7 @@ namespace {
 // The colour of a gravity pipe's flow arrow.
 constexpr Qx3DViewAPI::Colour kFlowArrowColour = {255, 255, 255, 0};
 
-ge::Vector3d OriginOffset(const HostInterfaces& host) {
+ge::Vector3d OriginOffset(const HostBlock& host) {
   if (host.Scene() == nullptr) return ge::Vector3d();
   return ge::FromHost(host.Scene()->GetOriginOffset());
 }
@@ -51,7 +51,7 @@ bool WithinReach(const PipeLabelInfo& record, const ge::Vector3d& offset, const 
 }
 
 // One record of a view pass: create on first reach, then show; hide beyond.
-void PassRecord(PipeLabelInfo& record, CPipeLabelMng& manager, const HostInterfaces& host,
+void PassRecord(PipeLabelInfo& record, CPipeLabelMng& manager, const HostBlock& host,
                 const ge::Vector3d& offset, const ge::Point3d& eye) {
   if (WithinReach(record, offset, eye, manager.ShowDistance)) {
     if (!record.Shown) CreatePipeLabel(manager, host, record);
@@ -64,7 +64,7 @@ void PassRecord(PipeLabelInfo& record, CPipeLabelMng& manager, const HostInterfa
 
 }  // namespace
 
-void CollectPipeLabel(Qx3DViewAPI::EntityInfo entity, HostInterfaces host) {
+void CollectPipeLabel(Qx3DViewAPI::EntityInfo entity, HostBlock host) {
   if (host.ModelData() == nullptr || host.View() == nullptr) return;
 
   std::string model_name;
@@ -106,7 +106,7 @@ bool DecodePipeLabelData(int32_t pipe_kind, const std::string& name, PipeLabelIn
   return true;
 }
 
-bool AddPipeLabel(PipeLabelInfo record, CPipeLabelMng& manager, HostInterfaces host,
+bool AddPipeLabel(PipeLabelInfo record, CPipeLabelMng& manager, HostBlock host,
                   const ge::Point3d& eye) {
   manager.NearPipeLabels.clear();
   const ge::Vector3d offset = OriginOffset(host);
@@ -115,7 +115,7 @@ bool AddPipeLabel(PipeLabelInfo record, CPipeLabelMng& manager, HostInterfaces h
   return true;
 }
 
-bool UpdatePipeLabels(CPipeLabelMng& manager, HostInterfaces host, const ge::Point3d& eye) {
+bool UpdatePipeLabels(CPipeLabelMng& manager, HostBlock host, const ge::Point3d& eye) {
   manager.NearPipeLabels.clear();
   const ge::Vector3d offset = OriginOffset(host);
   // By index: creating a label appends placements and identifiers to the
@@ -131,7 +131,7 @@ bool UpdatePipeLabels(CPipeLabelMng& manager, HostInterfaces host, const ge::Poi
   return true;
 }
 
-bool CreatePipeLabel(CPipeLabelMng& manager, HostInterfaces host, PipeLabelInfo& record) {
+bool CreatePipeLabel(CPipeLabelMng& manager, HostBlock host, PipeLabelInfo& record) {
   if (record.AxisPoints.empty() || record.LabelPoints.empty() || record.Directions.empty()) return false;
   const ge::Point3d anchor = record.AxisPoints[0];
   const ge::Point3d base = record.LabelPoints[0];
@@ -195,7 +195,7 @@ bool CreatePipeLabel(CPipeLabelMng& manager, HostInterfaces host, PipeLabelInfo&
   return true;
 }
 
-void SetPipeLabelHidden(HostInterfaces host, bool hidden, PipeLabelInfo record) {
+void SetPipeLabelHidden(HostBlock host, bool hidden, PipeLabelInfo record) {
   QxVant::APP::IHostEntities* entities = host.Entities();
   if (entities == nullptr) return;
   for (const QxVant::ID& id : record.EntityIds) entities->SetEntityHidden(id, hidden);

@@ -14,14 +14,14 @@
 
 namespace QxVantAppAsynchCMDManager {
 
-void CollectPipeLabel(Qx3DViewAPI::EntityInfo entity, HostInterfaces host);
+void CollectPipeLabel(Qx3DViewAPI::EntityInfo entity, HostBlock host);
 bool DecodePipeLabelData(int32_t pipe_kind, const std::string& name, PipeLabelInfo& record,
                          const std::vector<uint8_t>& bytes);
-bool AddPipeLabel(PipeLabelInfo record, CPipeLabelMng& manager, HostInterfaces host,
+bool AddPipeLabel(PipeLabelInfo record, CPipeLabelMng& manager, HostBlock host,
                   const ge::Point3d& eye);
-bool UpdatePipeLabels(CPipeLabelMng& manager, HostInterfaces host, const ge::Point3d& eye);
-bool CreatePipeLabel(CPipeLabelMng& manager, HostInterfaces host, PipeLabelInfo& record);
-void SetPipeLabelHidden(HostInterfaces host, bool hidden, PipeLabelInfo record);
+bool UpdatePipeLabels(CPipeLabelMng& manager, HostBlock host, const ge::Point3d& eye);
+bool CreatePipeLabel(CPipeLabelMng& manager, HostBlock host, PipeLabelInfo& record);
+void SetPipeLabelHidden(HostBlock host, bool hidden, PipeLabelInfo record);
 
 }  // namespace QxVantAppAsynchCMDManager
 

@@ -8,11 +8,11 @@
 
 namespace QxVantAppAsynchCMDManager {
 
-bool ReorientLabels(CPipeLabelMng& manager, HostInterfaces host);
-bool ReorientPipeLabels(CPipeLabelMng& manager, HostInterfaces host,
+bool ReorientLabels(CPipeLabelMng& manager, HostBlock host);
+bool ReorientPipeLabels(CPipeLabelMng& manager, HostBlock host,
                         std::vector<LabelPlacement> placements);
-bool ReorientPathLabels(HostInterfaces host, std::vector<PathLabelPlacement> placements);
-bool ReorientPairLabels(HostInterfaces host, std::vector<PairLabelPlacement> placements);
+bool ReorientPathLabels(HostBlock host, std::vector<PathLabelPlacement> placements);
+bool ReorientPairLabels(HostBlock host, std::vector<PairLabelPlacement> placements);
 
 }  // namespace QxVantAppAsynchCMDManager
 

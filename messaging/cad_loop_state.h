@@ -12,8 +12,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "platform/sync.h"
+#include "platform/thread_exit.h"
 
 namespace QxVantAppAsynchCMDManager {
 
@@ -35,7 +37,10 @@ struct CadLoopState {
 class PollThreads {
  public:
   PollThreads() = default;
-  // Ends every polling cycle and waits until no thread is inside one.
+  // Ends every polling cycle, waits until no thread is inside one and then
+  // until each of those threads has ended (bounded): a thread that said it
+  // left still returns through the module's code, which the unload is about
+  // to unmap.
   ~PollThreads();
   PollThreads(const PollThreads&) = delete;
   PollThreads& operator=(const PollThreads&) = delete;
@@ -53,6 +58,8 @@ class PollThreads {
   std::condition_variable wake_;
   bool closing_ = false;
   int running_ = 0;
+  // Every thread that entered, to wait for its end at unload.
+  std::vector<platform::ThreadExitMark> entered_;
 };
 
 }  // namespace QxVantAppAsynchCMDManager

@@ -7,29 +7,54 @@
 
 namespace QxVantAppAsynchCMDManager {
 
-#define QXVANT_PIPE_LISTENER(Name)                                                          \
-  class Name : public CVantAsynchEventListener {                                            \
-   public:                                                                                  \
-    Name();                                                                                 \
-    bool OnCustomData(const Qx3DViewAPI::DataBinExtention& input,                           \
-                      Qx3DViewAPI::DataBinExtention& output) override;                      \
-    bool OnNotify(const Qx3DViewAPI::DataBinExtention& input) override;                     \
-  }
+// Adds the custom pipe an exchange carries to the scene and the store.
+class CPipeAddEntityListener : public CVantAsynchEventListener {
+ public:
+  CPipeAddEntityListener();
+  bool OnCustomData(const Qx3DViewAPI::DataBinExtention& input,
+                    Qx3DViewAPI::DataBinExtention& output) override;
+  bool OnNotify(const Qx3DViewAPI::DataBinExtention& input) override;
+};
 
-QXVANT_PIPE_LISTENER(CPipeAddEntityListener);
-QXVANT_PIPE_LISTENER(CPipeDelEntityListener);
-QXVANT_PIPE_LISTENER(CPipeSetExtentsListener);
-QXVANT_PIPE_LISTENER(CPipeSetCameraListener);
+// Deletes the custom pipes an exchange names by key.
+class CPipeDelEntityListener : public CVantAsynchEventListener {
+ public:
+  CPipeDelEntityListener();
+  bool OnCustomData(const Qx3DViewAPI::DataBinExtention& input,
+                    Qx3DViewAPI::DataBinExtention& output) override;
+  bool OnNotify(const Qx3DViewAPI::DataBinExtention& input) override;
+};
 
-#undef QXVANT_PIPE_LISTENER
+// Zooms the view to the box an exchange carries.
+class CPipeSetExtentsListener : public CVantAsynchEventListener {
+ public:
+  CPipeSetExtentsListener();
+  bool OnCustomData(const Qx3DViewAPI::DataBinExtention& input,
+                    Qx3DViewAPI::DataBinExtention& output) override;
+  bool OnNotify(const Qx3DViewAPI::DataBinExtention& input) override;
+};
 
+// Sets the camera to the eye and target an exchange carries.
+class CPipeSetCameraListener : public CVantAsynchEventListener {
+ public:
+  CPipeSetCameraListener();
+  bool OnCustomData(const Qx3DViewAPI::DataBinExtention& input,
+                    Qx3DViewAPI::DataBinExtention& output) override;
+  bool OnNotify(const Qx3DViewAPI::DataBinExtention& input) override;
+};
+
+// Accepts the collision query event; collisions are answered through the pipe
+// command instead.
 class CPipeQueryInsection : public CVantAsynchEventListener {
  public:
   CPipeQueryInsection();
   bool OnCustomData(const Qx3DViewAPI::DataBinExtention& input,
                     Qx3DViewAPI::DataBinExtention& output) override;
   bool OnNotify(const Qx3DViewAPI::DataBinExtention& input) override;
-  virtual bool OnQuery(void* a, void* b, void* c, void* d);
+  // The query slot of this event: the collision query's arguments in the pipe
+  // command's order (the two pipes, then the two points). None is read; the
+  // answer is always true.
+  virtual bool OnQuery(void* first_pipe, void* second_pipe, void* first_point, void* second_point);
 };
 
 }  // namespace QxVantAppAsynchCMDManager

@@ -14,6 +14,7 @@ bool CPipeQueryInsection::OnCustomData(const Qx3DViewAPI::DataBinExtention& /*in
 
 bool CPipeQueryInsection::OnNotify(const Qx3DViewAPI::DataBinExtention& /*input*/) { return true; }
 
-bool CPipeQueryInsection::OnQuery(void* /*a*/, void* /*b*/, void* /*c*/, void* /*d*/) { return true; }
+bool CPipeQueryInsection::OnQuery(void* /*first_pipe*/, void* /*second_pipe*/, void* /*first_point*/,
+                                  void* /*second_point*/) { return true; }
 
 }  // namespace QxVantAppAsynchCMDManager

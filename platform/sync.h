@@ -70,6 +70,11 @@ class NamedMutex {
 
 void SleepMs(uint32_t ms);
 
+#ifndef _WIN32
+// The lock file behind the NamedMutex `name` (POSIX only).
+std::string NamedMutexFile(const std::string& name);
+#endif
+
 }  // namespace platform
 
 #endif  // QXVANT_PLATFORM_SYNC_H_

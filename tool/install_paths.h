@@ -10,9 +10,6 @@
 
 namespace vanthost {
 
-// The folder of the running executable ("." when the system cannot tell).
-std::string ExecutableDir();
-
 // The plug-in library to load without --plugin: beside the executable, in
 // the installed library folder, or one folder up (the build tree). The
 // path beside the executable when none of them exists, so that the error

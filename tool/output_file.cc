@@ -12,34 +12,12 @@
 #include <sstream>
 #include <system_error>
 
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#include <windows.h>
-#endif
+#include "tool/tool_os.h"
 
 namespace vanthost {
 namespace {
 
 bool IsStdStream(const std::string& path) { return path.empty() || path == "-"; }
-
-// Blocks are bytes: the standard streams must not translate line ends.
-void BinaryMode(FILE* stream) {
-#if defined(_WIN32)
-  _setmode(_fileno(stream), _O_BINARY);
-#else
-  (void)stream;
-#endif
-}
-
-// Replaces `target` by `source` in one step.
-bool ReplaceFile(const std::string& source, const std::string& target) {
-#if defined(_WIN32)
-  return MoveFileExA(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-#else
-  return std::rename(source.c_str(), target.c_str()) == 0;
-#endif
-}
 
 std::string TempNameFor(const std::string& path) {
   std::random_device device;
@@ -52,7 +30,8 @@ std::string TempNameFor(const std::string& path) {
 
 bool ReadInput(const std::string& path, std::string& content, std::string& error) {
   if (IsStdStream(path)) {
-    BinaryMode(stdin);
+    // Blocks are bytes: the standard streams must not translate line ends.
+    tool_os::SetBinaryMode(stdin);
     std::ostringstream buffer;
     buffer << std::cin.rdbuf();
     if (std::cin.bad()) {
@@ -88,7 +67,7 @@ bool ReadInput(const std::string& path, std::string& content, std::string& error
 
 bool WriteOutput(const std::string& path, const std::string& content, std::string& error) {
   if (IsStdStream(path)) {
-    BinaryMode(stdout);
+    tool_os::SetBinaryMode(stdout);
     std::cout.write(content.data(), static_cast<std::streamsize>(content.size()));
     std::cout.flush();
     if (!std::cout) {
@@ -114,7 +93,7 @@ bool WriteOutput(const std::string& path, const std::string& content, std::strin
       return false;
     }
   }
-  if (!ReplaceFile(temp, path)) {
+  if (!tool_os::RenameOver(temp, path)) {
     error = "cannot replace " + path + ": " + std::strerror(errno);
     std::remove(temp.c_str());
     return false;

@@ -1,16 +1,12 @@
 #include "tool/plugin_exports.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
+#include "tool/tool_os.h"
 
 namespace vanthost {
 namespace {
 
-// The exported members of QxVantAppAsynchCMDManager::CVantAsynchMsgMng. A
-// non-virtual member function takes the object as its first argument.
+// The exported members of QxVantAppAsynchCMDManager::CVantAsynchMsgMng,
+// called as functions that take the object first (VANTHOST_MEMBER_CALL).
 constexpr const char kGetInstance[] = "_ZN25QxVantAppAsynchCMDManager17CVantAsynchMsgMng11GetInstanceEv";
 constexpr const char kSendCustomData[] =
     "_ZN25QxVantAppAsynchCMDManager17CVantAsynchMsgMng14SendCustomDataERKN6QxVant2IDERKN11Qx3DViewAPI16"
@@ -20,33 +16,13 @@ constexpr const char kIsCustomDataSent[] =
 
 template <typename T>
 T Symbol(void* handle, const char* name) {
-#if defined(_WIN32)
-  return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name)));
-#else
-  return reinterpret_cast<T>(dlsym(handle, name));
-#endif
+  return reinterpret_cast<T>(tool_os::LibrarySymbol(handle, name));
 }
 
 }  // namespace
 
 bool PluginExports::Bind(const std::string& library_path, std::string& error) {
-#if defined(_WIN32) && !defined(_WIN64)
-  // 32-bit Windows passes the object of a member function in a register
-  // (thiscall), so the members cannot be called as plain functions.
-  (void)library_path;
-  error = "the plug-in's exported classes are not reachable from a 32-bit build";
-  return false;
-#endif
-#if defined(_WIN32)
-  // The module that is already loaded; its reference count stays as it is.
-  HMODULE module = nullptr;
-  if (handle_ == nullptr &&
-      GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, library_path.c_str(), &module)) {
-    handle_ = module;
-  }
-#else
-  if (handle_ == nullptr) handle_ = dlopen(library_path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-#endif
+  if (handle_ == nullptr) handle_ = tool_os::FindLoadedLibrary(library_path);
   if (handle_ == nullptr) {
     error = library_path + ": not loaded";
     return false;
@@ -61,11 +37,7 @@ bool PluginExports::Bind(const std::string& library_path, std::string& error) {
   return true;
 }
 
-PluginExports::~PluginExports() {
-#if !defined(_WIN32)
-  if (handle_ != nullptr) dlclose(handle_);
-#endif
-}
+PluginExports::~PluginExports() { tool_os::ReleaseLibrary(handle_); }
 
 bool PluginExports::SendCustomData(const QxVant::ID& id, const Qx3DViewAPI::DataBinExtention& data,
                                    std::string& error) {

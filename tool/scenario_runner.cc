@@ -228,6 +228,26 @@ class Player {
   std::size_t index_ = 0;
 };
 
+class LivePlayer : public LiveRun {
+ public:
+  LivePlayer(Player& player, OrderedJson& steps, ReferenceHost& host)
+      : player_(player), steps_(steps), host_(host) {}
+
+  const OrderedJson& Play(const Step& step) override {
+    steps_.push_back(player_.Play(steps_.size(), step));
+    return steps_.back();
+  }
+  const OrderedJson& Steps() const override { return steps_; }
+  OrderedJson State() override { return player_.State(); }
+  ReferenceHost& Host() override { return host_; }
+  const TextColourRecorder& Colours() const override { return player_.Colours(); }
+
+ private:
+  Player& player_;
+  OrderedJson& steps_;
+  ReferenceHost& host_;
+};
+
 // A further plug-in as a scenario names it. A name without an extension
 // takes the platform's library suffix, so that one scenario serves every
 // platform. A relative path is taken from the scenario's folder, or, when
@@ -253,7 +273,7 @@ std::string FurtherPluginPath(const std::string& given, const std::string& scena
 }  // namespace
 
 bool RunScenario(const Scenario& scenario, const std::string& plugin_path, RunResult& result,
-                 std::string& error, const ViewObserver& observer) {
+                 std::string& error, const ViewObserver& observer, const LiveHook& live) {
   // The host outlives the loaded copy: the plug-in is detached and unloaded
   // while the host still stands.
   ReferenceHost host;
@@ -283,6 +303,10 @@ bool RunScenario(const Scenario& scenario, const std::string& plugin_path, RunRe
     Player player(host, loader, run, observer);
     player.SetSteps(&steps);
     for (std::size_t i = 0; i < scenario.steps.size(); ++i) steps.push_back(player.Play(i, scenario.steps[i]));
+    if (live) {
+      LivePlayer live_player(player, steps, host);
+      live(live_player);
+    }
     run.report = OrderedJson::object();
     run.report["steps"] = std::move(steps);
     run.report["snapshots"] = std::move(player.Snapshots());

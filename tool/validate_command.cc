@@ -18,12 +18,7 @@
 #include "tool/output_file.h"
 #include "tool/scenario.h"
 #include "tool/scenario_runner.h"
-
-#if !defined(_WIN32)
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
+#include "tool/tool_os.h"
 
 namespace vanthost {
 namespace {
@@ -60,63 +55,31 @@ Outcome RunHere(const std::string& file, const std::string& plugin) {
   return outcome;
 }
 
-#if !defined(_WIN32)
 // Runs one scenario in a child process; the outcome comes back as JSON
 // through a pipe.
 Outcome RunIsolated(const std::string& file, const std::string& plugin) {
-  int pipe_ends[2];
-  if (pipe(pipe_ends) != 0) return RunHere(file, plugin);
-  std::cout.flush();
-  std::cerr.flush();
-  const pid_t child = fork();
-  if (child < 0) {
-    close(pipe_ends[0]);
-    close(pipe_ends[1]);
-    return RunHere(file, plugin);
-  }
-  if (child == 0) {
-    close(pipe_ends[0]);
-    alarm(kScenarioTimeoutSeconds);
-    const Outcome outcome = RunHere(file, plugin);
-    Json message = {{"passed", outcome.passed}, {"failures", outcome.failures}};
-    const std::string text = message.dump(-1, ' ', false, Json::error_handler_t::replace);
-    std::size_t written = 0;
-    while (written < text.size()) {
-      ssize_t n = write(pipe_ends[1], text.data() + written, text.size() - written);
-      if (n <= 0) break;
-      written += static_cast<std::size_t>(n);
-    }
-    close(pipe_ends[1]);
-    _exit(0);
-  }
-  close(pipe_ends[1]);
-  std::string text;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(pipe_ends[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
-  close(pipe_ends[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-
+  const tool_os::ChildResult child = tool_os::RunInChild(
+      [&file, &plugin]() {
+        const Outcome outcome = RunHere(file, plugin);
+        Json message = {{"passed", outcome.passed}, {"failures", outcome.failures}};
+        return message.dump(-1, ' ', false, Json::error_handler_t::replace);
+      },
+      kScenarioTimeoutSeconds);
   Outcome outcome;
-  if (WIFSIGNALED(status)) {
-    const int signal_number = WTERMSIG(status);
-    outcome.failures.push_back(signal_number == SIGALRM
-                                   ? "timed out after " + std::to_string(kScenarioTimeoutSeconds) + " s"
-                                   : "the run crashed (signal " + std::to_string(signal_number) + ")");
+  if (!child.failure.empty()) {
+    outcome.failures.push_back(child.failure);
     return outcome;
   }
-  Json message = Json::parse(text, nullptr, false);
+  Json message = Json::parse(child.text, nullptr, false);
   if (message.is_discarded() || !message.is_object()) {
-    outcome.failures.push_back("the run ended without a result (exit status " +
-                               std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")");
+    outcome.failures.push_back("the run ended without a result (exit status " + std::to_string(child.exit_status) +
+                               ")");
     return outcome;
   }
   outcome.passed = message.value("passed", 0);
   for (const Json& line : message.value("failures", Json::array())) outcome.failures.push_back(line.get<std::string>());
   return outcome;
 }
-#endif
 
 // A report that `vanthost run --out` left in the folder: every report has
 // the host's final "state", which no scenario has. Anything else that ends
@@ -160,11 +123,7 @@ int ValidateCommand(const ValidateOptions& options) {
   int passed = 0;
   int failed = 0;
   for (const std::string& file : files) {
-#if defined(_WIN32)
-    const Outcome outcome = RunHere(file, plugin);
-#else
-    const Outcome outcome = RunIsolated(file, plugin);
-#endif
+    const Outcome outcome = tool_os::HasChildRuns() ? RunIsolated(file, plugin) : RunHere(file, plugin);
     passed += outcome.passed;
     failed += static_cast<int>(outcome.failures.size());
     for (const std::string& line : outcome.failures) std::cout << OneLine(file + ": " + line) << "\n";

@@ -7,6 +7,14 @@
 // belongs to the open file description, so every object opens the file
 // itself: two objects exclude each other even within one process, and the
 // kernel drops the lock when the holding process ends, however it ends.
+//
+// The lock is machine-wide: the file lives in /tmp for every user and is
+// readable and writable by all (opened read-only where another user's file
+// cannot be written; flock needs no write access). It is opened without
+// following links and only as a regular file, so a planted link or FIFO
+// never redirects or blocks the open. The last object to go removes the
+// file, under the lock; a holder that took the lock on a file removed in
+// the meantime opens the new one and tries again.
 #include "platform/sync.h"
 
 #include <errno.h>
@@ -16,6 +24,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -26,16 +35,9 @@ namespace {
 
 constexpr uint32_t kInfinite = 0xFFFFFFFFu;
 
-// Lock files live where the user's runtime files do, else in /tmp; every
-// process of the user thus finds the same file.
-std::string LockDirectory() {
-  const char* runtime = getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && runtime[0] == '/') {
-    struct stat info {};
-    if (stat(runtime, &info) == 0 && S_ISDIR(info.st_mode)) return runtime;
-  }
-  return "/tmp";
-}
+// The same folder for every user and process of the machine.
+constexpr char kLockDirectory[] = "/tmp";
+constexpr mode_t kLockFileMode = 0666;
 
 // A file name for any mutex name: safe characters are kept, the others
 // become '_', and a hash of the exact name keeps "a/b" and "a_b" apart.
@@ -54,71 +56,153 @@ std::string LockFileName(const std::string& name) {
   return "qxvant-mutex-" + safe + "-" + suffix + ".lock";
 }
 
+// Opens the lock file at `path` as a regular file, never through a link and
+// never blocking (a FIFO planted there would block a plain open); -1 when
+// it cannot be had.
+int OpenLockFile(const std::string& path) {
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, kLockFileMode);
+  if (fd < 0 && (errno == EACCES || errno == EPERM)) {
+    // Another user's file that this one may not write: a read-only open
+    // still takes the lock.
+    fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  }
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  // The creator's umask must not keep other users out; only the owner may
+  // change the mode, which is all that is needed.
+  if (info.st_uid == geteuid() && (info.st_mode & 0777) != kLockFileMode) fchmod(fd, kLockFileMode);
+  return fd;
+}
+
+// True when `fd` is still the file at `path` (not removed or replaced).
+bool IsFileAtPath(int fd, const std::string& path) {
+  struct stat open_file {};
+  struct stat at_path {};
+  if (fstat(fd, &open_file) != 0 || lstat(path.c_str(), &at_path) != 0) return false;
+  return open_file.st_dev == at_path.st_dev && open_file.st_ino == at_path.st_ino;
+}
+
 }  // namespace
 
+std::string NamedMutexFile(const std::string& name) { return std::string(kLockDirectory) + "/" + LockFileName(name); }
+
+// The lock word: 0 free, 1 held, 2 held and a thread may be asleep waiting.
+// Taking a free lock and releasing one nobody waits for is one atomic
+// operation; only a thread that finds the lock held past a short spin sleeps,
+// on a condition variable with a steady-clock deadline, and only then does a
+// release wake it. (The C++ library's timed mutexes wait on a clock that a
+// thread sanitizer does not follow, and the wall clock they can fall back on
+// may jump.) The owner is noted so that an Unlock by another thread can be
+// told apart and ignored; only the owner writes it, and a thread compares it
+// only with itself, so a stale value never looks like its own.
 struct TimedMutex::Impl {
-  std::mutex mutex;
-  std::condition_variable released;
-  std::thread::id owner;
-  uint32_t depth = 0;
+  static constexpr int kSpins = 64;
+
+  bool Acquire(uint32_t timeout_ms);
+  void Release();
+
+  std::atomic<int> word{0};
+  std::mutex sleep_mutex;
+  std::condition_variable woken;
+  std::atomic<std::thread::id> owner{};
+  uint32_t depth = 0;  // written only by the owner
 };
+
+bool TimedMutex::Impl::Acquire(uint32_t timeout_ms) {
+  for (int spin = 0; spin < kSpins; ++spin) {
+    int expected = 0;
+    if (word.compare_exchange_weak(expected, 1, std::memory_order_acquire, std::memory_order_relaxed)) return true;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  std::unique_lock<std::mutex> guard(sleep_mutex);
+  // A release wakes a sleeper under sleep_mutex, so it cannot fall between
+  // the test of the word and the wait.
+  while (word.exchange(2, std::memory_order_acquire) != 0) {
+    if (timeout_ms == kInfinite) {
+      woken.wait(guard);
+    } else if (woken.wait_until(guard, deadline) == std::cv_status::timeout) {
+      if (word.exchange(2, std::memory_order_acquire) == 0) return true;
+      // The wake-up this thread may have taken belongs to the next sleeper.
+      woken.notify_one();
+      return false;
+    }
+  }
+  return true;
+}
+
+void TimedMutex::Impl::Release() {
+  if (word.exchange(0, std::memory_order_release) == 2) {
+    std::lock_guard<std::mutex> guard(sleep_mutex);
+    woken.notify_one();
+  }
+}
 
 TimedMutex::TimedMutex() : impl_(new Impl) {}
 TimedMutex::~TimedMutex() = default;
 
 bool TimedMutex::Lock(uint32_t timeout_ms) {
   const std::thread::id self = std::this_thread::get_id();
-  std::unique_lock<std::mutex> guard(impl_->mutex);
-  if (impl_->depth > 0 && impl_->owner == self) {
+  if (impl_->owner.load(std::memory_order_relaxed) == self) {
     ++impl_->depth;
     return true;
   }
-  auto is_free = [this] { return impl_->depth == 0; };
-  if (timeout_ms == kInfinite) {
-    impl_->released.wait(guard, is_free);
-  } else if (!impl_->released.wait_for(guard, std::chrono::milliseconds(timeout_ms), is_free)) {
-    return false;
-  }
-  impl_->owner = self;
+  if (!impl_->Acquire(timeout_ms)) return false;
+  impl_->owner.store(self, std::memory_order_relaxed);
   impl_->depth = 1;
   return true;
 }
 
 void TimedMutex::Unlock() {
-  std::lock_guard<std::mutex> guard(impl_->mutex);
-  if (impl_->depth == 0 || impl_->owner != std::this_thread::get_id()) return;
-  if (--impl_->depth == 0) {
-    impl_->owner = std::thread::id();
-    impl_->released.notify_one();
-  }
+  if (impl_->owner.load(std::memory_order_relaxed) != std::this_thread::get_id()) return;
+  if (--impl_->depth > 0) return;
+  impl_->owner.store(std::thread::id(), std::memory_order_relaxed);
+  impl_->Release();
 }
 
 struct NamedMutex::Impl {
+  std::string path;
   int fd = -1;
   bool held = false;
 };
 
 NamedMutex::NamedMutex(const std::string& name) : impl_(new Impl) {
-  const std::string path = LockDirectory() + "/" + LockFileName(name);
+  impl_->path = NamedMutexFile(name);
   // O_CLOEXEC: a program started by the holder must not inherit the lock.
-  impl_->fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  impl_->fd = OpenLockFile(impl_->path);
 }
 
 NamedMutex::~NamedMutex() {
-  Unlock();
-  // The file stays: removing it would let a later opener lock a new file
-  // while an older holder still holds the removed one.
-  if (impl_->fd >= 0) close(impl_->fd);
+  if (impl_->fd < 0) return;
+  // Removed only under the lock, and only while it is still this file: an
+  // object that opened it before then finds it gone when it takes the lock
+  // and moves to the new file. A file that another user owns stays.
+  if (impl_->held || flock(impl_->fd, LOCK_EX | LOCK_NB) == 0) {
+    if (IsFileAtPath(impl_->fd, impl_->path)) unlink(impl_->path.c_str());
+    flock(impl_->fd, LOCK_UN);
+  }
+  close(impl_->fd);
 }
 
 bool NamedMutex::TryLock(uint32_t timeout_ms) {
-  if (impl_->fd < 0) return false;
   if (impl_->held) return true;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {
+    if (impl_->fd < 0) impl_->fd = OpenLockFile(impl_->path);
+    if (impl_->fd < 0) return false;
     if (flock(impl_->fd, LOCK_EX | LOCK_NB) == 0) {
-      impl_->held = true;
-      return true;
+      if (IsFileAtPath(impl_->fd, impl_->path)) {
+        impl_->held = true;
+        return true;
+      }
+      // The last object of another holder removed this file: the lock now
+      // lives in a new one.
+      close(impl_->fd);
+      impl_->fd = OpenLockFile(impl_->path);
+      continue;
     }
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) return false;

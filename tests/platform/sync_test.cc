@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/guid.h"
 #include "tests/support/child_process.h"
@@ -100,6 +107,38 @@ TEST(TimedMutexTest, TimedLockHoldsForItsScopeOnlyWhenItGotTheLock) {
     TimedLock other(mutex, 0);
     return other.held();
   }));
+}
+
+// Many threads taking it in turn: each gets it within its timeout (no
+// release is missed by a sleeping waiter) and never two at once.
+TEST(TimedMutexTest, ContendedLocksAreAllGrantedOneAtATime) {
+  TimedMutex mutex;
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 5000;
+  std::atomic<int> inside{0};
+  std::atomic<int> refused{0};
+  std::atomic<int> overlaps{0};
+  long counter = 0;  // guarded by `mutex` alone
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < kRounds; ++i) {
+        if (!mutex.Lock(10000)) {
+          ++refused;
+          continue;
+        }
+        if (inside.fetch_add(1) != 0) ++overlaps;
+        ++counter;
+        if (i % 64 == 0) std::this_thread::yield();  // let waiters fall asleep now and then
+        inside.fetch_sub(1);
+        mutex.Unlock();
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(refused.load(), 0);
+  EXPECT_EQ(overlaps.load(), 0);
+  EXPECT_EQ(counter, static_cast<long>(kThreads) * kRounds);
 }
 
 TEST(NamedMutexTest, TwoObjectsOfOneNameExcludeEachOther) {
@@ -197,5 +236,83 @@ TEST_F(HeldByChildTest, FreeAgainWhenTheHolderIsKilled) {
   child_.Kill();
   EXPECT_TRUE(mine.TryLock(5000));
 }
+
+#ifndef _WIN32
+// The lock files behind the machine-wide locks: one for every user of the
+// machine, never reached through a link, gone with the last object.
+class LockFileTest : public ::testing::Test {
+ protected:
+  const std::string name_ = UniqueName("file");
+  const std::string path_ = platform::NamedMutexFile(name_);
+  test_support::TempDir dir_;
+};
+
+TEST_F(LockFileTest, SharedByEveryUserAndRemovedWithTheLastObject) {
+  const mode_t old_mask = umask(077);
+  {
+    NamedMutex first(name_);
+    umask(old_mask);
+    ASSERT_TRUE(first.valid());
+    struct stat info {};
+    ASSERT_EQ(lstat(path_.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0666u) << "readable and writable by all, whatever the umask";
+    EXPECT_EQ(path_.compare(0, 5, "/tmp/"), 0) << "the same folder for every user";
+    NamedMutex second(name_);
+    ASSERT_TRUE(second.TryLock(0));
+  }
+  umask(old_mask);
+  EXPECT_FALSE(test_support::FileExists(path_)) << "left behind";
+}
+
+TEST_F(LockFileTest, PlantedLinkIsNeverFollowed) {
+  const std::string target = dir_.File("made-through-the-link");
+  ASSERT_EQ(symlink(target.c_str(), path_.c_str()), 0);
+  {
+    NamedMutex mutex(name_);
+    EXPECT_FALSE(mutex.valid());
+    EXPECT_FALSE(mutex.TryLock(10));
+  }
+  EXPECT_FALSE(test_support::FileExists(target));
+  unlink(path_.c_str());
+}
+
+TEST_F(LockFileTest, PlantedFifoNeitherBlocksNorLocks) {
+  ASSERT_EQ(mkfifo(path_.c_str(), 0666), 0);
+  auto opened = std::async(std::launch::async, [this] {
+    NamedMutex mutex(name_);
+    return mutex.TryLock(10);
+  });
+  ASSERT_EQ(opened.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "open blocked";
+  EXPECT_FALSE(opened.get());
+  unlink(path_.c_str());
+}
+
+TEST_F(LockFileTest, ReadOnlyFileStillLocks) {
+  test_support::WriteFileBytes(path_, "");
+  ASSERT_EQ(chmod(path_.c_str(), 0444), 0);
+  NamedMutex mine(name_);
+  ASSERT_TRUE(mine.TryLock(0));
+  EXPECT_FALSE(OnOtherThread([&] {
+    NamedMutex other(name_);
+    return other.TryLock(0);
+  }));
+}
+
+TEST_F(LockFileTest, AnObjectWhoseFileWasRemovedMovesToTheNewOne) {
+  NamedMutex early(name_);  // opened, not held
+  {
+    NamedMutex passing(name_);
+    ASSERT_TRUE(passing.TryLock(0));
+  }  // the last holder removes the file
+  EXPECT_FALSE(test_support::FileExists(path_));
+  ASSERT_TRUE(early.TryLock(0));
+  EXPECT_TRUE(test_support::FileExists(path_));
+  EXPECT_FALSE(OnOtherThread([&] {
+    NamedMutex late(name_);
+    return late.TryLock(0);
+  })) << "the early and a late object share one lock again";
+}
+#endif
 
 }  // namespace
