@@ -69,7 +69,15 @@ T HostRecord(bool (*reader)(const Json&, const std::string&, T&, std::string&), 
 
 void ParseHost(const Json& host, HostSetup& setup) {
   const std::string path = "/host";
-  CheckMembers(host, {"interfaces", "originOffset", "camera", "window", "settings", "models", "document"}, path);
+  CheckMembers(host, {"interfaces", "originOffset", "camera", "window", "settings", "models", "document", "plugins"},
+               path);
+  if (const Json* plugins = Member(host, "plugins", path)) {
+    const std::string at = PointerText(path, "plugins");
+    if (!plugins->is_array()) Fail(at, "expected an array of plug-in paths");
+    for (std::size_t i = 0; i < plugins->size(); ++i) {
+      setup.plugins.push_back(StringField((*plugins)[i], PointerText(at, i)));
+    }
+  }
   if (const Json* interfaces = Member(host, "interfaces", path)) {
     const std::string at = PointerText(path, "interfaces");
     if (!interfaces->is_array()) Fail(at, "expected an array of interface names");
@@ -491,6 +499,7 @@ bool ParseScenario(const std::string& text, Scenario& scenario, std::string& err
     return false;
   }
   Scenario result;
+  result.folder = scenario.folder;  // the caller's, kept
   std::size_t index = 0;
   bool in_steps = false;
   try {
