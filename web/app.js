@@ -70,7 +70,8 @@ function makeControls() {
   controls = new OrbitControls(camera, canvas);
   controls.enableDamping = false;
   controls.addEventListener('start', () => { dragging = true; });
-  controls.addEventListener('end', () => { dragging = false; sendView(); });
+  // A click starts and ends the controls too; only a change is a view change.
+  controls.addEventListener('end', () => { dragging = false; });
   controls.addEventListener('change', () => { if (!applyingHostCamera) sendView(); });
 }
 

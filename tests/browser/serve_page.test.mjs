@@ -158,11 +158,11 @@ test('a drag moves the host camera and the labels turn legibly after the settle 
   after.camera.lookAt.forEach((v, i) => assert.ok(Math.abs(v - before.camera.lookAt[i]) < 1e-9,
                                                   'an orbit keeps the look-at point'));
   const settled = await settledState();
+  await page.screenshot({ path: path.join(outDir, 'serve-2-orbited.png') });
   const texts = shownTexts(settled);
   assert.ok(texts.length > 0, 'labels are shown near the eye');
   const faults = texts.flatMap((e) => legibilityFaults(e, settled.camera).map((f) => `${e.text}: ${f}`));
   assert.deepEqual(faults, [], 'every shown label reads well from the new camera');
-  await page.screenshot({ path: path.join(outDir, 'serve-2-orbited.png') });
 });
 
 test('a click on a pipe in pick mode picks it and draws its flow arrows', async () => {
