@@ -35,7 +35,7 @@ target_compile_features(qxvant_codec PUBLIC cxx_std_17)
 target_compile_options(qxvant_codec PRIVATE ${QXVANT_WARNINGS})
 set_target_properties(qxvant_codec PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
                       EXPORT_NAME codec)
-if(NOT MSVC AND NOT WIN32)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT WIN32)
   # Linked into the plug-in, which must stay unloadable (see below).
   target_compile_options(qxvant_codec PRIVATE -fno-gnu-unique)
 endif()
@@ -51,8 +51,8 @@ else()
   target_link_libraries(qxvant_format PUBLIC ${CMAKE_DL_LIBS} pthread)
 endif()
 
-# Stand-in of the host's tools library (mouse selection); the plug-in links to
-# it as it links to the real one.
+# Stand-in of the host's tools library (mouse selection). The plug-in does not
+# link it: it looks the library up in the host's process at run time.
 add_library(QxVantOgreAppTools SHARED ${CMAKE_SOURCE_DIR}/host/tools/ogre_app_tools.cc)
 target_include_directories(QxVantOgreAppTools PUBLIC ${CMAKE_SOURCE_DIR}/include)
 target_compile_definitions(QxVantOgreAppTools PRIVATE QXVANT_TOOLS_BUILDING)
@@ -66,15 +66,17 @@ target_include_directories(qxvant_plugin_objs PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE
 target_link_libraries(qxvant_plugin_objs PUBLIC qxvant_codec)
 target_compile_definitions(qxvant_plugin_objs PUBLIC QXVANT_BUILDING)
 target_compile_options(qxvant_plugin_objs PRIVATE ${QXVANT_WARNINGS})
-if(NOT MSVC AND NOT WIN32)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT WIN32)
   # Keep the library unloadable: no STB_GNU_UNIQUE symbols pin it in memory.
+  # (GCC only: clang never makes such symbols and knows no such option.)
   target_compile_options(qxvant_plugin_objs PRIVATE -fno-gnu-unique)
 endif()
 set_target_properties(qxvant_plugin_objs PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 
 add_library(QxVantAppAsynchCMDManager SHARED $<TARGET_OBJECTS:qxvant_plugin_objs>)
 set_target_properties(QxVantAppAsynchCMDManager PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden)
-target_link_libraries(QxVantAppAsynchCMDManager PRIVATE QxVantOgreAppTools qxvant_codec)
+add_dependencies(QxVantAppAsynchCMDManager QxVantOgreAppTools)
+target_link_libraries(QxVantAppAsynchCMDManager PRIVATE qxvant_codec)
 if(WIN32)
   target_link_libraries(QxVantAppAsynchCMDManager PRIVATE ole32 rpcrt4 winmm user32)
   target_link_options(QxVantAppAsynchCMDManager PRIVATE -static-libgcc -static-libstdc++)

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "common/system_texts.h"
+#include "platform/tools_library.h"
 
 namespace vanthost {
 
@@ -62,6 +63,18 @@ bool PluginLoader::Load(const std::string& plugin_path, const std::optional<std:
       return false;
     }
   }
+  // A host process has its tools library loaded before any plug-in: the one
+  // beside the plug-in's build, unless the process has one already. Without
+  // it the plug-in still runs; its picks select nothing.
+  const fs::path tools = fs::path(plugin_path).parent_path() / platform::ToolsLibraryFileName();
+  if (platform::FindSetMouseSelectedModel() == nullptr && fs::is_regular_file(tools, ec)) {
+    tools_handle_ = loader_os::OpenLibrary(tools.string(), error);
+    if (tools_handle_ == nullptr) {
+      error = "loading " + tools.string() + ": " + error;
+      Unload();
+      return false;
+    }
+  }
   handle_ = loader_os::OpenLibrary(copy_path_, error);
   if (handle_ == nullptr) {
     error = "loading " + copy_path_ + ": " + error;
@@ -89,6 +102,10 @@ void PluginLoader::Unload() {
     handle_ = nullptr;
   }
   functions_ = PluginFunctions();
+  if (tools_handle_ != nullptr) {
+    loader_os::CloseLibrary(tools_handle_);
+    tools_handle_ = nullptr;
+  }
   if (!run_dir_.empty()) {
     std::error_code ec;
     fs::remove_all(run_dir_, ec);

@@ -29,7 +29,9 @@ class PluginLoader {
 
   // Copies `plugin_path` into a fresh run folder under `temp_root` (the
   // system's temporary folder when empty), writes `settings` (when given) to
-  // Data/QxVantAppPipe3DLabel.dll.ini, loads the copy and resolves
+  // Data/QxVantAppPipe3DLabel.dll.ini, loads the tools library found beside
+  // `plugin_path` (when there is one and the process has none loaded yet),
+  // loads the copy and resolves
   // QxVantAPPEntryPoint and, when the build has it, QxVantAPPSetPlatformHooks
   // (null otherwise). False with `error` (what and where) on any failure;
   // nothing is left behind then.
@@ -49,6 +51,7 @@ class PluginLoader {
 
  private:
   void* handle_ = nullptr;
+  void* tools_handle_ = nullptr;  // the tools library this loader loaded
   PluginFunctions functions_;
   std::string run_dir_;
   std::string copy_path_;
