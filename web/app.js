@@ -76,6 +76,8 @@ function makeControls() {
 }
 
 function applyHostCamera(host) {
+  // A camera with a non-finite coordinate cannot be shown; the page keeps its own.
+  if (![...host.eye, ...host.lookAt, ...host.up].every((v) => Number.isFinite(v))) return;
   applyingHostCamera = true;
   const up = new THREE.Vector3(...host.up);
   const upChanged = !controls || up.lengthSq() > 0 && !up.clone().normalize().equals(camera.up);
