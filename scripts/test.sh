@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite: the Linux
-# build under CTest, then the Windows DLL and its tests under wine.
+# build under CTest, then the 32-bit and the 64-bit Windows DLL and their tests
+# under wine.
 # Usage: scripts/test.sh [--linux-only]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,5 +15,6 @@ cmake --preset default >/dev/null
 cmake --build --preset default -j"$jobs"
 ctest --preset default -j"$jobs"
 if [[ "${1:-}" != "--linux-only" ]]; then
+  .ci/windows32.sh
   .ci/windows.sh
 fi
