@@ -35,7 +35,7 @@ target_compile_features(qxvant_codec PUBLIC cxx_std_17)
 target_compile_options(qxvant_codec PRIVATE ${QXVANT_WARNINGS})
 set_target_properties(qxvant_codec PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
                       EXPORT_NAME codec)
-if(NOT MSVC AND NOT WIN32)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT WIN32)
   # Linked into the plug-in, which must stay unloadable (see below).
   target_compile_options(qxvant_codec PRIVATE -fno-gnu-unique)
 endif()
@@ -66,8 +66,9 @@ target_include_directories(qxvant_plugin_objs PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE
 target_link_libraries(qxvant_plugin_objs PUBLIC qxvant_codec)
 target_compile_definitions(qxvant_plugin_objs PUBLIC QXVANT_BUILDING)
 target_compile_options(qxvant_plugin_objs PRIVATE ${QXVANT_WARNINGS})
-if(NOT MSVC AND NOT WIN32)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT WIN32)
   # Keep the library unloadable: no STB_GNU_UNIQUE symbols pin it in memory.
+  # (GCC only: clang never makes such symbols and knows no such option.)
   target_compile_options(qxvant_plugin_objs PRIVATE -fno-gnu-unique)
 endif()
 set_target_properties(qxvant_plugin_objs PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)

@@ -192,11 +192,12 @@ def main():
     low, high = scene_box()
     steps = []
 
-    def step(about, **verb):
+    def step(about, name=None, **verb):
         entry = {"about": about} if about else {}
+        if name:
+            entry["name"] = name
         entry.update(verb)
         steps.append(entry)
-        return len(steps) - 1
 
     def expect(at, **check):
         steps.append({"expect": dict({"at": at}, **check)})
@@ -205,17 +206,17 @@ def main():
     step("the five pipe listeners enter the 3D-side registry", entry=1)
     step("the host asks for the pipe model types", event="register-types")
     step("the label settings: labels on, shown within 16 m of the eye, text 0.45 m high", event="reload-settings")
-    add = step("the CAD side sends its twelve pipes (one entity whose children are the pipes)",
-               cad={"kind": "custom", "to": "add-entity",
-                    "entity": {"name": "demo", "children": [pipe_entity(*p) for p in PIPES]}})
-    expect("/steps/%d/answer/id" % add, equals="{B39EA0B2-A6A3-4EDF-AF78-2BF13C22616C}")
+    step("the CAD side sends its twelve pipes (one entity whose children are the pipes)", name="add-pipes",
+         cad={"kind": "custom", "to": "add-entity",
+              "entity": {"name": "demo", "children": [pipe_entity(*p) for p in PIPES]}})
+    expect("/steps/@add-pipes/answer/id", equals="{B39EA0B2-A6A3-4EDF-AF78-2BF13C22616C}")
     expect("/state/models", count=len(PIPES))
     step("the host scans its scene: custom pipes are registered, their collision records and labels collected",
          event="scene-scan")
-    extents = step("the CAD side zooms the view to the pipes' extents, seen from the south-west and above",
-                   cad={"kind": "custom", "to": "set-extents",
-                        "extents": {"first": low, "second": high, "direction": [-0.9, -1.6, 1.1]}})
-    expect("/steps/%d/answer/id" % extents, equals="{B39EA0B2-A6A3-4EDF-AF78-2BF13C22616C}")
+    step("the CAD side zooms the view to the pipes' extents, seen from the south-west and above", name="zoom",
+         cad={"kind": "custom", "to": "set-extents",
+              "extents": {"first": low, "second": high, "direction": [-0.9, -1.6, 1.1]}})
+    expect("/steps/@zoom/answer/id", equals="{B39EA0B2-A6A3-4EDF-AF78-2BF13C22616C}")
     step("the host reports the view change", event="view-changed")
     step(None, wait=600)
     step("the view has settled: labels within 16 m would appear, but the eye is far", event="periodic")
@@ -247,12 +248,12 @@ def main():
     expect("/state/document/{E410A36A-7D48-4663-B681-5FC6AD1F2332}/children/0/blocks", count=len(COLLISIONS))
     step("a new document: the pipe store is emptied", event="clear-store")
     step("the saved document is loaded again", event="load-document")
-    hit = step("a hit test on a reloaded custom pipe is answered from the restored store",
-               event="hit-test",
-               data={"origin": [2, -6, 2.4], "direction": [0, 1, 0],
-                     "candidates": [{"name": "Custom.A_B_3", "pending": 1}, {"name": "Custom.A_B_1", "pending": 1}]})
-    expect("/steps/%d/value/candidates/0/hit" % hit, equals=1)
-    expect("/steps/%d/value/hitFound" % hit, equals=1)
+    step("a hit test on a reloaded custom pipe is answered from the restored store", name="hit-test",
+         event="hit-test",
+         data={"origin": [2, -6, 2.4], "direction": [0, 1, 0],
+               "candidates": [{"name": "Custom.A_B_3", "pending": 1}, {"name": "Custom.A_B_1", "pending": 1}]})
+    expect("/steps/@hit-test/value/candidates/0/hit", equals=1)
+    expect("/steps/@hit-test/value/hitFound", equals=1)
 
     scenario = {
         "about": "A small piping scene: twelve pipes (ordinary, gravity, pressure) come from the CAD side with "

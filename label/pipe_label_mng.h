@@ -53,6 +53,11 @@ struct TextAnchor {
   QxVant::ID ReservedId;
   QxVant::ID TextEntityId;
   ge::Point3d Position;
+  // The mark as built, so that a turn can be checked against the camera:
+  // the centre of its rectangle, its reading direction and its up.
+  ge::Point3d Centre;
+  ge::Vector3d Reading;
+  ge::Vector3d Up;
 };
 
 // The arrows and marks of one shown path.

@@ -7,6 +7,10 @@
 //
 // Every step is one verb (entry, cad, send, event, pick, view, wait,
 // snapshot, expect); an optional "about" text documents a step or the whole file.
+// A step may carry a "name", unique in the scenario, by which an expectation
+// points at its report: "/steps/@NAME/answer/id" is "/steps/INDEX/answer/id"
+// for an earlier step (the name escaped as a pointer token: ~1 for '/', ~0
+// for '~').
 // Plain values, thread-compatible.
 #ifndef QXVANT_TOOL_SCENARIO_H_
 #define QXVANT_TOOL_SCENARIO_H_
@@ -88,7 +92,11 @@ struct SnapshotStep {
 
 struct ExpectStep {
   enum class Check { kEquals, kCount, kNear, kExists, kLines };
-  std::string at;  // JSON Pointer into {"steps", "snapshots", "state"}
+  // JSON Pointer into {"steps", "snapshots", "state"}, as written; it may
+  // name a step ("/steps/@NAME/...") instead of giving its index.
+  std::string at;
+  // The same pointer with a step's name replaced by the step's index.
+  std::string lookup;
   Check check = Check::kEquals;
   Json value;  // equals: the value; count: the size; near: number or numbers; lines: texts
   double tolerance = 1e-9;
@@ -100,6 +108,7 @@ using StepAction = std::variant<EntryStep, CadStep, SendStep, EventStep, PickSte
 
 struct Step {
   std::string verb;
+  std::string name;  // "" when the step has none; unique in a scenario
   StepAction action;
 };
 

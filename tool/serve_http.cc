@@ -1,5 +1,6 @@
 #include "tool/serve_http.h"
 
+#include <array>
 #include <charconv>
 #include <exception>
 #include <fstream>
@@ -159,10 +160,11 @@ void InstallRoutes(httplib::Server& server, ServeSession& session, const AssetTa
                 if (!ParseBody(request, response, body)) return;
                 CheckMembers(body, {"origin", "direction"}, "");
                 const Json* origin = Member(body, "origin", "");
-                const Json* direction = Member(body, "direction", "");
                 if (origin == nullptr) Fail("/origin", "missing");
+                const std::array<double, 3> from = PointField(*origin, "/origin");
+                const Json* direction = Member(body, "direction", "");
                 if (direction == nullptr) Fail("/direction", "missing");
-                SendJson(response, session.PickAt(PointField(*origin, "/origin"), PointField(*direction, "/direction")));
+                SendJson(response, session.PickAt(from, PointField(*direction, "/direction")));
               }));
 
   // The page and its assets: exactly the files of the table, nothing else.
