@@ -11,7 +11,9 @@ packages=(cmake g++ make libgtest-dev googletest libbenchmark-dev nlohmann-json3
 # machine without node and npm gets Debian's.
 command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
 if [[ "${1:-}" == "--windows" ]]; then
-  packages+=(g++-mingw-w64-x86-64-posix wine64 wine)
+  # Both Windows targets: 64-bit, and 32-bit (what a 32-bit host loads) with
+  # 32-bit wine from the i386 architecture.
+  packages+=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine32:i386 wine)
 fi
 
 missing=()
@@ -22,6 +24,9 @@ if ((${#missing[@]})); then
   echo "installing: ${missing[*]}"
   sudo=""
   [[ $(id -u) -ne 0 ]] && sudo="sudo"
+  if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $sudo dpkg --add-architecture i386
+  fi
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
