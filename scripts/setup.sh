@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(cmake g++ make libgtest-dev googletest libbenchmark-dev nlohmann-json3-dev libcli11-dev
-          libfreetype-dev fonts-wqy-zenhei librsvg2-bin libcereal-dev)
+          libfreetype-dev fonts-wqy-zenhei librsvg2-bin libcereal-dev
+          clang libclang-rt-14-dev)  # clang: the libFuzzer targets
 if [[ "${1:-}" == "--windows" ]]; then
   packages+=(g++-mingw-w64-x86-64-posix wine64 wine)
 fi

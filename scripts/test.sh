@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite: the Linux
-# build under CTest, then the Windows DLL and its tests under wine.
+# build under CTest, the sanitizer builds and the fuzz targets
+# (.ci/sanitizers.sh), then the Windows DLL and its tests under wine.
 # Usage: scripts/test.sh [--linux-only]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,6 +14,7 @@ fi
 cmake --preset default >/dev/null
 cmake --build --preset default -j"$jobs"
 ctest --preset default -j"$jobs"
+.ci/sanitizers.sh
 if [[ "${1:-}" != "--linux-only" ]]; then
   .ci/windows.sh
 fi
