@@ -1,21 +1,44 @@
-// Writes a seed corpus for the block decoder fuzz targets: well-formed
-// entities, records and texts of a few shapes. make_seeds OUT_DIR
+// Writes the seed corpus of every fuzz target from the encoders: well-formed
+// inputs of a few shapes, the deepest nesting the decoders accept and one
+// level beyond it. make_seeds OUT_DIR (one folder per target inside).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "qxvant/codec/data_block_ext.h"
+#include "common/system_texts.h"
+#include "qxvant/codec/codec.h"
+#include "qxvant/message_ids.h"
 
 namespace {
 
 using namespace datablock;
+using Bytes = std::vector<uint8_t>;
+namespace ids = QxVantAppAsynchCMDManager;
 
-void Save(const std::filesystem::path& dir, const std::string& name, const std::vector<uint8_t>& bytes) {
+std::filesystem::path g_root;
+
+void Save(const std::string& target, const std::string& name, const Bytes& bytes) {
+  const std::filesystem::path dir = g_root / target;
   std::filesystem::create_directories(dir);
   std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                     static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+template <typename Fn>
+Bytes Encode(Fn&& write) {
+  CDataBlockExt out;
+  if (!write(out)) std::fprintf(stderr, "make_seeds: an encoder failed\n");
+  return out.TakeBytes();
 }
 
 DataBinExtention Record(int depth) {
@@ -29,30 +52,209 @@ DataBinExtention Record(int depth) {
   return r;
 }
 
-EntityInfo Entity(int depth) {
+MeshInfo Mesh() {
+  MeshInfo mesh;
+  mesh.maxVerticesPerChunk = 2;
+  mesh.colour = {9, 8, 7, 6};
+  for (int i = 0; i < 3; ++i) mesh.AddVertex(Qx3DViewAPI::VertexInfo());
+  mesh.AddTriangle(Qx3DViewAPI::TriangleIndices());
+  return mesh;
+}
+
+TextInfo Label(const std::string& text) {
+  TextInfo info;
+  info.text = text;
+  info.height = 0.6;
+  return info;
+}
+
+EntityInfo Entity(int depth, const std::string& name = "A_\xB4\x5F_7") {
   EntityInfo e;
-  e.name = "A_\xB4\x5F_7";
+  e.name = name;
   e.flag = 1;
   e.colour = {1, 2, 3, 4};
   e.triangles.resize(1);
-  MeshInfo mesh;
-  mesh.maxVerticesPerChunk = 2;
-  for (int i = 0; i < 3; ++i) mesh.AddVertex(Qx3DViewAPI::VertexInfo());
-  mesh.AddTriangle(Qx3DViewAPI::TriangleIndices());
-  e.meshes = {mesh};
-  TextInfo text;
-  text.text = "DN100";
-  e.texts = {text};
+  e.meshes = {Mesh()};
+  e.texts = {Label("DN100")};
   e.customData = Record(1);
   if (depth > 0) e.children = {Entity(depth - 1), EntityInfo()};
   return e;
 }
 
-template <typename Fn>
-std::vector<uint8_t> Encode(Fn&& write) {
-  CDataBlockExt out;
-  write(out);
-  return out.TakeBytes();
+// A chain `levels` deep from the encodings of one level and of two: the
+// bytes around the inner value repeat at every level. The encoder refuses
+// chains beyond the limit, which these seeds must still reach.
+Bytes Chain(const Bytes& one, const Bytes& two, int levels) {
+  // two == before + one + after
+  const std::size_t before = two.size() - one.size();
+  std::size_t at = 0;
+  while (at <= before && !std::equal(one.begin(), one.end(), two.begin() + static_cast<std::ptrdiff_t>(at))) ++at;
+  const Bytes head(two.begin(), two.begin() + static_cast<std::ptrdiff_t>(at));
+  const Bytes tail(two.begin() + static_cast<std::ptrdiff_t>(at + one.size()), two.end());
+  Bytes chain;
+  for (int i = 1; i < levels; ++i) chain.insert(chain.end(), head.begin(), head.end());
+  chain.insert(chain.end(), one.begin(), one.end());
+  for (int i = 1; i < levels; ++i) chain.insert(chain.end(), tail.begin(), tail.end());
+  return chain;
+}
+
+ids::InsectInfo Collision(bool intersects) {
+  ids::InsectInfo info;
+  info.firstPipe = "\xB9\xDC_1";
+  info.secondPipe = "B_2";
+  info.intersects = intersects;
+  info.firstPoint[0] = 1.5;
+  info.secondPoint[2] = -3;
+  info.text = "\xBE\xE0\xC0\xEB 120";
+  return info;
+}
+
+Bytes InsectBlock(bool intersects) {
+  Bytes bytes;
+  ids::EncodeInsectInfo(Collision(intersects), bytes);
+  return bytes;
+}
+
+void StreamSeeds() {
+  Save("read_string", "list", Encode([](CDataBlockExt& s) {
+         return s.WriteStringList({"a", "", "\xB9\xDC\xCF\xDF_\xB9\x5C"});
+       }));
+  Save("read_string", "text", Encode([](CDataBlockExt& s) { return s.WriteString("abc"); }));
+  Save("read_string", "gbk", Encode([](CDataBlockExt& s) { return s.WriteString("\xB9\xDC\xCF\xDF_\xB4\x5F"); }));
+  Save("read_string", "utf16", {1, 8, 0, 0, 0, 'c', 0, 'b', 0, 'a', 0, 0, 0});
+
+  const int limit = CDataBlockExt::kMaxDepth;
+  for (int depth : {0, 1, 2}) {
+    const std::string n = std::to_string(depth);
+    Save("read_entity", "entity" + n, Encode([&](CDataBlockExt& s) { return s.WriteEntity(Entity(depth)); }));
+    Save("read_data_bin_extention", "record" + n,
+         Encode([&](CDataBlockExt& s) { return s.WriteDataBinExtention(Record(depth)); }));
+  }
+  Save("read_entity", "empty", Encode([](CDataBlockExt& s) { return s.WriteEntity(EntityInfo()); }));
+  const Bytes record1 = Encode([](CDataBlockExt& s) { return s.WriteDataBinExtention(Record(0)); });
+  const Bytes record2 = Encode([](CDataBlockExt& s) { return s.WriteDataBinExtention(Record(1)); });
+  Save("read_data_bin_extention", "deepest", Chain(record1, record2, limit));
+  Save("read_data_bin_extention", "too_deep", Chain(record1, record2, limit + 1));
+  EntityInfo leaf;
+  EntityInfo parent;
+  parent.children = {leaf};
+  const Bytes entity1 = Encode([&](CDataBlockExt& s) { return s.WriteEntity(leaf); });
+  const Bytes entity2 = Encode([&](CDataBlockExt& s) { return s.WriteEntity(parent); });
+  Save("read_entity", "deepest", Chain(entity1, entity2, limit));
+  Save("read_entity", "too_deep", Chain(entity1, entity2, limit + 1));
+
+  Save("read_mesh", "mesh", Encode([](CDataBlockExt& s) { return s.WriteMesh(Mesh()); }));
+  Save("read_mesh", "empty", Encode([](CDataBlockExt& s) { return s.WriteMesh(MeshInfo()); }));
+  Save("read_triangles", "two", Encode([](CDataBlockExt& s) {
+         return s.WriteTriangles(std::vector<TriangleInfo>(2));
+       }));
+  Save("read_triangles", "none", Encode([](CDataBlockExt& s) { return s.WriteTriangles({}); }));
+  Save("read_text", "ascii", Encode([](CDataBlockExt& s) { return s.WriteText(Label("DN100")); }));
+  Save("read_text", "gbk", Encode([](CDataBlockExt& s) { return s.WriteText(Label("\xB9\xDC\xCF\xDF")); }));
+}
+
+void PipeSeeds() {
+  Save("insect_info", "intersecting", InsectBlock(true));
+  Save("insect_info", "apart", InsectBlock(false));
+
+  CameraBlock camera;
+  camera.eye = {0, -50, 20};
+  Bytes bytes;
+  EncodeCamera(camera, bytes);
+  Save("camera_block", "camera", bytes);
+  ExtentsBlock extents;
+  extents.second = {10, 10, 10};
+  extents.direction = {0, 0, 1};
+  EncodeExtents(extents, bytes);
+  Save("extents_block", "extents", bytes);
+
+  PathBlock path;
+  path.baseOffset = 0.25;
+  path.points = {{0, 0, 0}, {10, 0, 0}, {10, 5, 0}};
+  EncodePath(path, bytes);
+  Save("path_block", "path", bytes);
+  EncodePath(PathBlock(), bytes);
+  Save("path_block", "empty", bytes);
+
+  PipeLabelBlock label;
+  label.text = "DN100 \xB9\xDC";
+  label.axisPoints = {{0, 0, 0}, {5, 0, 0}};
+  label.labelPoints = {{2, 0, 1}};
+  label.directions = {{1, 0, 0}};
+  EncodePipeLabel(label, bytes);
+  Save("pipe_label_data", "label", bytes);
+
+  for (const char* name : {"A_B_7", "Scene.Pipes.X_Y_key.Z_W_77", "\xB9\xDC_\xB4\x5F_\xCF\xDF", "a.b", "_._"}) {
+    Save("pipe_key", std::to_string(std::hash<std::string>()(name) % 100000), Text(name));
+  }
+
+  Save("settings", "crlf",
+       Text("[Label]\r\nShowPipeLabel=1\r\nShowDistance=250\r\n\r\n[ArrowData]\r\nTotalLength=2\r\n"
+            "SpaceLength=3\r\nLengthScale=0.2\r\nWidthScale=0.2\r\n[Distance]\r\nArrowPipeDistance=0.5\r\n"
+            "[Text]\r\nHeight=0.6\r\n"));
+  Save("settings", "lf_quotes", Text("\xEF\xBB\xBF[label]\n showdistance = \"300\" \n[Text]\nHeight='1'"));
+}
+
+// The document record the store saves, and an entity with collision
+// records in its custom record.
+void DocumentSeeds() {
+  DataBinExtention document;
+  document.type = texts::kCustomPipeInfoType;
+  document.blocks = {Encode([](CDataBlockExt& s) { return s.WriteEntity(Entity(1, "X_Y_7")); }),
+                     Encode([](CDataBlockExt& s) { return s.WriteEntity(Entity(0, "X_Y_\xB9\xDC")); })};
+  DataBinExtention collisions;
+  collisions.type = texts::kInsectInfoType;
+  collisions.blocks = {InsectBlock(true), InsectBlock(false)};
+  document.children = {collisions};
+  Save("document_import", "document",
+       Cat({{0}, Encode([&](CDataBlockExt& s) { return s.WriteDataBinExtention(document); })}));
+
+  EntityInfo pipe = Entity(0, "X_Y_8");
+  DataBinExtention insections;
+  insections.type = texts::kPipeInsectionType;
+  insections.blocks = {InsectBlock(true)};
+  pipe.customData.children = {insections};
+  Save("document_import", "insections", Cat({{1}, Encode([&](CDataBlockExt& s) { return s.WriteEntity(pipe); })}));
+}
+
+// Exchanges as the host hands them over: the request, then the answer.
+void ExchangeSeeds() {
+  auto exchange = [](const QxVant::ID& kind, const QxVant::ID& listener, const Bytes& block) {
+    DataBinExtention request;
+    request.id = kind;
+    request.caption = request.type = "AppCustomDataCommunication";
+    request.number = 100;
+    DataBinExtention addressed;
+    addressed.id = listener;
+    DataBinExtention payload;
+    payload.caption = "payload";
+    if (!block.empty()) payload.blocks.push_back(block);
+    addressed.children.push_back(payload);
+    request.children.push_back(addressed);
+    DataBinExtention answer;
+    return Encode([&](CDataBlockExt& s) { return s.WriteDataBinExtention(request) && s.WriteDataBinExtention(answer); });
+  };
+  Bytes camera;
+  CameraBlock view;
+  view.eye = {0, -50, 20};
+  EncodeCamera(view, camera);
+  Bytes extents;
+  ExtentsBlock box;
+  box.second = {10, 10, 10};
+  box.direction = {0, -1, 1};
+  EncodeExtents(box, extents);
+  EntityInfo pipes;
+  pipes.children = {Entity(0, "X_Y_7"), Entity(0, "X_Y_8")};
+  const Bytes add = Encode([&](CDataBlockExt& s) { return s.WriteEntity(pipes); });
+  const Bytes del = Encode([](CDataBlockExt& s) { return s.WriteStringList({"7", "8"}); });
+  Save("exchange_dispatch", "add", exchange(ids::ID_REQ_CUSTOM_DATA, ids::ID_PIPE_ADD_ENTITY, add));
+  Save("exchange_dispatch", "delete", exchange(ids::ID_REQ_CUSTOM_DATA, ids::ID_PIPE_DEL_ENTITY, del));
+  Save("exchange_dispatch", "camera", exchange(ids::ID_REQ_CUSTOM_DATA, ids::ID_PIPE_SET_CAMERA, camera));
+  Save("exchange_dispatch", "extents", exchange(ids::ID_REQ_CUSTOM_DATA, ids::ID_PIPE_SET_EXTENTS, extents));
+  Save("exchange_dispatch", "insection",
+       exchange(ids::ID_REQ_CUSTOM_DATA, ids::ID_PIPE_QUERY_INSECTION, Text("7_8")));
+  Save("exchange_dispatch", "notify", exchange(ids::ID_REQ_NOTIFY, ids::ID_PIPE_SET_CAMERA, {}));
+  Save("exchange_dispatch", "query", exchange(ids::ID_REQ_QUERY, QxVant::ID(), {}));
 }
 
 }  // namespace
@@ -62,18 +264,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: make_seeds OUT_DIR\n");
     return 2;
   }
-  const std::filesystem::path root(argv[1]);
-  for (int depth : {0, 1, 2}) {
-    const std::string n = std::to_string(depth);
-    Save(root / "read_entity", "entity" + n, Encode([&](CDataBlockExt& s) { s.WriteEntity(Entity(depth)); }));
-    Save(root / "read_data_bin_extention", "record" + n,
-         Encode([&](CDataBlockExt& s) { s.WriteDataBinExtention(Record(depth)); }));
-  }
-  Save(root / "read_entity", "empty", Encode([](CDataBlockExt& s) { s.WriteEntity(EntityInfo()); }));
-  Save(root / "read_string", "list", Encode([](CDataBlockExt& s) {
-         s.WriteStringList({"a", "", "\xB9\xDC\xCF\xDF_\xB9\x5C"});
-       }));
-  Save(root / "read_string", "text", Encode([](CDataBlockExt& s) { s.WriteString("abc"); }));
-  Save(root / "read_string", "utf16", {1, 8, 0, 0, 0, 'c', 0, 'b', 0, 'a', 0, 0, 0});
+  g_root = argv[1];
+  StreamSeeds();
+  PipeSeeds();
+  DocumentSeeds();
+  ExchangeSeeds();
   return 0;
 }

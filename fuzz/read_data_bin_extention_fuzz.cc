@@ -1,32 +1,18 @@
-// ReadDataBinExtention on arbitrary bytes: never crashes, hangs or
-// over-allocates; a decoded record round-trips to an encoding of the same size.
+// ReadDataBinExtention on arbitrary bytes: a message record tree (nesting deeper than the limit fails). Never crashes, hangs
+// or allocates for a count the bytes cannot hold; what decodes encodes, and
+// that encoding decodes to a value with the very same encoding.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "qxvant/codec/data_block_ext.h"
-#include "fuzz/fuzz_check.h"
+#include "fuzz/block_stream.h"
+#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  const std::vector<uint8_t> block(data, data + size);
-  datablock::CDataBlockExt in;
-  in.AttachBlock(block);
-  datablock::DataBinExtention record;
-  if (!in.ReadDataBinExtention(record)) return 0;
-
-  datablock::CDataBlockExt out;
-  FUZZ_CHECK(out.WriteDataBinExtention(record));
-  const std::vector<uint8_t> encoded = out.TakeBytes();
-  // Decoding invents nothing: only a length-0 text (5 bytes) grows, to 6.
-  FUZZ_CHECK(encoded.size() * 5 <= size * 6);
-
-  datablock::CDataBlockExt again;
-  again.AttachBlock(encoded);
-  datablock::DataBinExtention second;
-  FUZZ_CHECK(again.ReadDataBinExtention(second));
-  FUZZ_CHECK(again.Remaining() == 0);
-  FUZZ_CHECK(second.id == record.id && second.number == record.number);
-  FUZZ_CHECK(second.blocks == record.blocks);
-  FUZZ_CHECK(second.children.size() == record.children.size());
+  using T = datablock::DataBinExtention;
+  const fuzz::BlockStream<T> stream{&datablock::CDataBlockExt::ReadDataBinExtention, &datablock::CDataBlockExt::WriteDataBinExtention};
+  fuzz::CheckStableEncoding<T>(
+      data, size, [&](const std::vector<uint8_t>& in, T& value) { return stream.Decode(in, value); },
+      [&](const T& value, std::vector<uint8_t>& out) { return stream.Encode(value, out); });
   return 0;
 }

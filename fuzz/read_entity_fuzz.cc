@@ -1,32 +1,18 @@
-// ReadEntity on arbitrary bytes: never crashes, hangs or over-allocates; a
-// decoded entity encodes again and that encoding decodes to the same size.
+// ReadEntity on arbitrary bytes: an entity record tree: triangles, meshes, texts, its custom record, children. Never crashes, hangs
+// or allocates for a count the bytes cannot hold; what decodes encodes, and
+// that encoding decodes to a value with the very same encoding.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "qxvant/codec/data_block_ext.h"
-#include "fuzz/fuzz_check.h"
+#include "fuzz/block_stream.h"
+#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  const std::vector<uint8_t> block(data, data + size);
-  datablock::CDataBlockExt in;
-  in.AttachBlock(block);
-  datablock::EntityInfo entity;
-  if (!in.ReadEntity(entity)) return 0;
-
-  datablock::CDataBlockExt out;
-  FUZZ_CHECK(out.WriteEntity(entity));
-  const std::vector<uint8_t> encoded = out.TakeBytes();
-  // Decoding invents nothing: only a length-0 text (5 bytes) grows, to 6.
-  FUZZ_CHECK(encoded.size() * 5 <= size * 6);
-
-  datablock::CDataBlockExt again;
-  again.AttachBlock(encoded);
-  datablock::EntityInfo second;
-  FUZZ_CHECK(again.ReadEntity(second));
-  FUZZ_CHECK(again.Remaining() == 0);
-  datablock::CDataBlockExt out2;
-  FUZZ_CHECK(out2.WriteEntity(second));
-  FUZZ_CHECK(out2.GetDataLength() == encoded.size());
+  using T = datablock::EntityInfo;
+  const fuzz::BlockStream<T> stream{&datablock::CDataBlockExt::ReadEntity, &datablock::CDataBlockExt::WriteEntity};
+  fuzz::CheckStableEncoding<T>(
+      data, size, [&](const std::vector<uint8_t>& in, T& value) { return stream.Decode(in, value); },
+      [&](const T& value, std::vector<uint8_t>& out) { return stream.Encode(value, out); });
   return 0;
 }

@@ -42,9 +42,10 @@ CPipeLabelMng::CPipeLabelMng() {
 }
 
 void CPipeLabelMng::LoadSettings() {
-  const std::string path = GetSettingsFilePath();
-  auto read = [&path](const char* section, const char* key, const char* fallback) {
-    return platform::ReadProfileString(section, key, fallback, kValueCapacity, path);
+  // One reading of the file for every value.
+  const platform::ProfileReader settings(GetSettingsFilePath());
+  auto read = [&settings](const char* section, const char* key, const char* fallback) {
+    return settings.Read(section, key, fallback, kValueCapacity);
   };
   ShowPipeLabel = read(kLabelSection, "ShowPipeLabel", "0") != "0";
   TotalLength = ParseNumber(read(kArrowSection, "TotalLength", "2"));
@@ -60,14 +61,14 @@ void CPipeLabelMng::LoadSettings() {
 
 void CPipeLabelMng::ReloadShowSettings() {
   const std::string path = GetSettingsFilePath();
-  ShowPipeLabel =
-      platform::ReadProfileString(kLabelSection, "ShowPipeLabel", "0", kValueCapacity, path) != "0";
-  const std::string distance =
-      platform::ReadProfileString(kLabelSection, "ShowDistance", "200", kValueCapacity, path);
+  // One reading of the file for both values and the write-back.
+  platform::ProfileReader settings(path);
+  ShowPipeLabel = settings.Read(kLabelSection, "ShowPipeLabel", "0", kValueCapacity) != "0";
+  const std::string distance = settings.Read(kLabelSection, "ShowDistance", "200", kValueCapacity);
   ShowDistance = ParseNumber(distance);
   // Written back as read, so that the key is there for a user to edit. An
   // unknown path has no file to write.
-  if (!path.empty()) platform::WriteProfileString(kLabelSection, "ShowDistance", distance, path);
+  if (!path.empty()) settings.Write(kLabelSection, "ShowDistance", distance);
 }
 
 void CPipeLabelMng::MarkPipeDataPresent() {

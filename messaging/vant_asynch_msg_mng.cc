@@ -1,8 +1,8 @@
 #include "qxvant/vant_asynch_msg_mng.h"
 
-#include <algorithm>
+#include <iterator>
 #include <new>
-#include <utility>
+#include <vector>
 
 #include "common/system_texts.h"
 #include "entry/module.h"
@@ -37,65 +37,61 @@ bool CVantAsynchMsgMng::SendCustomData(const QxVant::ID& id, const DataBinExtent
     error = texts::kTransportFailed;
     return false;
   }
-
-  SendPool& pool = GetSendPool();
-  platform::TimedLock guard(pool.lock, SendPool::kLockTimeoutMs);
-  if (!guard.held()) {
-    // Never drop a record silently: the caller learns it was not queued.
-    error = texts::kTransportFailed;
-    return false;
+  switch (GetSendPool().Add(record)) {
+    case SendPool::AddResult::kQueued:
+      return true;
+    case SendPool::AddResult::kFull:
+      error = texts::kPoolFull;
+      return false;
+    case SendPool::AddResult::kLockTimeout:
+      break;
   }
-  if (pool.records.size() > SendPool::kMaxSize) {
-    error = texts::kPoolFull;
-    return false;
-  }
-  try {
-    pool.records.push_back(std::move(record));
-  } catch (const std::bad_alloc&) {
-    error = texts::kTransportFailed;
-    return false;
-  }
-  return true;
+  // Never drop a record silently: the caller learns it was not queued.
+  error = texts::kTransportFailed;
+  return false;
 }
 
 bool CVantAsynchMsgMng::IsCustomDataSent(const QxVant::ID& id) {
-  SendPool& pool = GetSendPool();
-  platform::TimedLock guard(pool.lock, SendPool::kLockTimeoutMs);
+  bool queued = false;
   // Without the lock nothing can be confirmed: report the record as pending.
-  if (!guard.held()) return false;
-  return std::none_of(pool.records.begin(), pool.records.end(),
-                      [&id](const DataBinExtention& record) { return record.id == id; });
+  if (!GetSendPool().Find(id, queued)) return false;
+  return !queued;
 }
 
-bool CVantAsynchMsgMng::RemoveCustomDataInPool(const QxVant::ID& id) {
+bool CVantAsynchMsgMng::RemoveCustomDataInPool(const QxVant::ID& id) { return GetSendPool().Remove(id); }
+
+bool CVantAsynchMsgMng::PeekVantMessage(DataBinExtention& out) { return GetSendPool().TakeOldest(out); }
+
+namespace {
+
+// A query takes what the pool holds when it begins, in one hold of the lock,
+// so that senders who keep sending cannot keep it going; what they send
+// meanwhile waits for the next query. Room is made before the lock is taken;
+// without it nothing is taken and the records stay queued.
+bool TakeQueuedInto(std::vector<DataBinExtention>& answer_records) {
   SendPool& pool = GetSendPool();
-  platform::TimedLock guard(pool.lock, SendPool::kLockTimeoutMs);
-  if (!guard.held()) return false;
-  pool.records.erase(std::remove_if(pool.records.begin(), pool.records.end(),
-                                    [&id](const DataBinExtention& record) { return record.id == id; }),
-                     pool.records.end());
-  return true;
+  try {
+    if (answer_records.empty()) {
+      answer_records.reserve(SendPool::kMostHeld);
+      return pool.TakeAll(answer_records) && !answer_records.empty();
+    }
+    std::vector<DataBinExtention> taken;
+    taken.reserve(SendPool::kMostHeld);
+    answer_records.reserve(answer_records.size() + SendPool::kMostHeld);
+    if (!pool.TakeAll(taken) || taken.empty()) return false;
+    answer_records.insert(answer_records.end(), std::make_move_iterator(taken.begin()),
+                          std::make_move_iterator(taken.end()));
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
 
-bool CVantAsynchMsgMng::PeekVantMessage(DataBinExtention& out) {
-  SendPool& pool = GetSendPool();
-  platform::TimedLock guard(pool.lock, SendPool::kLockTimeoutMs);
-  if (!guard.held() || pool.records.empty()) return false;
-  out = std::move(pool.records.front());
-  pool.records.pop_front();
-  return true;
-}
+}  // namespace
 
 bool CVantAsynchMsgMng::ReceiveMsgDispatch(const DataBinExtention& request, DataBinExtention& answer) {
   if (request.id == ID_REQ_QUERY) {
-    bool taken = false;
-    DataBinExtention record;
-    while (PeekVantMessage(record)) {
-      answer.children.push_back(std::move(record));
-      record = DataBinExtention();
-      taken = true;
-    }
-    answer.id = taken ? ID_REPLY_DATA : ID_REPLY_DONE;
+    answer.id = TakeQueuedInto(answer.children) ? ID_REPLY_DATA : ID_REPLY_DONE;
     return true;
   }
 

@@ -44,6 +44,15 @@ struct GenerateOptions {
 };
 int GenerateCommand(const GenerateOptions& options);
 
+// The live page (POSIX builds only).
+struct ServeOptions {
+  std::string scenario;  // "": an empty host
+  std::string plugin;
+  std::string host = "127.0.0.1";
+  int port = 8765;  // 0: any free port
+};
+int ServeCommand(const ServeOptions& options);
+
 }  // namespace vanthost
 
 #endif  // QXVANT_TOOL_COMMANDS_H_

@@ -3,6 +3,7 @@
 //   vanthost block encode|decode --as KIND [FILE] [-o OUT]
 //   vanthost run SCENARIO.json [--plugin PATH] [--out REPORT.json] [--svg FILE | --svg-dir DIR]
 //   vanthost validate [DIR | SCENARIO.json] [--plugin PATH]
+//   vanthost serve [SCENARIO.json] [--plugin PATH] [--port N] [--host ADDR]
 //   vanthost generate --pipes N [--seed S] [--out FILE]
 #include <algorithm>
 #include <iostream>
@@ -84,11 +85,26 @@ int main(int argc, char** argv) {
   generate->add_option("--out", generate_options.output, "scenario file (default: stdout)");
   generate->callback([&]() { status = vanthost::GenerateCommand(generate_options); });
 
-  // CLI11 would only say that a verb is required; name the unknown one.
+#if defined(VANTHOST_HAS_SERVE)
+  vanthost::ServeOptions serve_options;
+  CLI::App* serve = app.add_subcommand(
+      "serve", "play a scenario (or start an empty host), then serve the live 3D page until stopped");
+  serve->add_option("SCENARIO", serve_options.scenario, "scenario file (JSON; default: an empty host)");
+  serve->add_option("--plugin", serve_options.plugin, "plug-in library (default: the one built beside vanthost)");
+  serve->add_option("--port", serve_options.port, "port (default 8765; 0: any free port)")
+      ->check(CLI::Range(0, 65535));
+  serve->add_option("--host", serve_options.host, "address to listen on (default 127.0.0.1: this machine only)");
+  serve->callback([&]() { status = vanthost::ServeCommand(serve_options); });
+  const std::vector<std::string> verbs = {"block", "run", "validate", "generate", "serve"};
+  const char* verb_list = "block, run, validate, generate or serve";
+#else
   const std::vector<std::string> verbs = {"block", "run", "validate", "generate"};
+  const char* verb_list = "block, run, validate or generate";
+#endif
+  // CLI11 would only say that a verb is required; name the unknown one.
   if (argc >= 2 && argv[1][0] != '-' && std::find(verbs.begin(), verbs.end(), argv[1]) == verbs.end()) {
     std::cerr << "vanthost: " << vanthost::OneLine(std::string("unknown verb \"") + argv[1] + "\"")
-              << " (block, run, validate or generate; see --help)\n";
+              << " (" << verb_list << "; see --help)\n";
     return kMisuse;
   }
   if (argc >= 3 && std::string(argv[1]) == "block" && argv[2][0] != '-' && std::string(argv[2]) != "encode" &&

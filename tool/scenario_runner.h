@@ -39,15 +39,31 @@ struct RunResult {
 using ViewObserver =
     std::function<void(const std::string& snapshot, ReferenceHost& host, const TextColourRecorder& colours)>;
 
+// The host of a run that still stands after its scenario's steps, for
+// further steps played one at a time (vanthost serve). Valid only inside
+// the LiveHook call; not thread-safe (the caller serializes).
+class LiveRun {
+ public:
+  virtual ~LiveRun() = default;
+  // Plays one more step; its report joins the run's steps (numbered after
+  // them) and is returned.
+  virtual const OrderedJson& Play(const Step& step) = 0;
+  // Every step report so far.
+  virtual const OrderedJson& Steps() const = 0;
+  // The host state as it stands (the report's STATE).
+  virtual OrderedJson State() = 0;
+  virtual ReferenceHost& Host() = 0;
+  virtual const TextColourRecorder& Colours() const = 0;
+};
+// Called once the scenario's steps are played, before the final state is
+// taken; the run ends when it returns.
+using LiveHook = std::function<void(LiveRun& run)>;
+
 // False with `error` (what and where) when the plug-in cannot be loaded or
 // attached; a scenario that runs to its end is a success whatever its
 // expectations found.
 bool RunScenario(const Scenario& scenario, const std::string& plugin_path, RunResult& result,
-                 std::string& error, const ViewObserver& observer = nullptr);
-
-// The plug-in built beside this command: the path compiled in, or the
-// library next to (or one folder above) the executable.
-std::string DefaultPluginPath();
+                 std::string& error, const ViewObserver& observer = nullptr, const LiveHook& live = nullptr);
 
 }  // namespace vanthost
 

@@ -1,8 +1,5 @@
-// Locks on POSIX.
+// Named locks on POSIX (TimedMutex is platform/timed_mutex.cc).
 //
-// TimedMutex behaves as a Windows mutex object: the owning thread may take
-// it again (each Lock needs its Unlock), and an Unlock by a thread that does
-// not own it does nothing.
 // NamedMutex is an flock() on a lock file named after the mutex. flock
 // belongs to the open file description, so every object opens the file
 // itself: two objects exclude each other even within one process, and the
@@ -25,8 +22,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 namespace platform {
@@ -88,43 +83,6 @@ bool IsFileAtPath(int fd, const std::string& path) {
 }  // namespace
 
 std::string NamedMutexFile(const std::string& name) { return std::string(kLockDirectory) + "/" + LockFileName(name); }
-
-struct TimedMutex::Impl {
-  std::mutex mutex;
-  std::condition_variable released;
-  std::thread::id owner;
-  uint32_t depth = 0;
-};
-
-TimedMutex::TimedMutex() : impl_(new Impl) {}
-TimedMutex::~TimedMutex() = default;
-
-bool TimedMutex::Lock(uint32_t timeout_ms) {
-  const std::thread::id self = std::this_thread::get_id();
-  std::unique_lock<std::mutex> guard(impl_->mutex);
-  if (impl_->depth > 0 && impl_->owner == self) {
-    ++impl_->depth;
-    return true;
-  }
-  auto is_free = [this] { return impl_->depth == 0; };
-  if (timeout_ms == kInfinite) {
-    impl_->released.wait(guard, is_free);
-  } else if (!impl_->released.wait_for(guard, std::chrono::milliseconds(timeout_ms), is_free)) {
-    return false;
-  }
-  impl_->owner = self;
-  impl_->depth = 1;
-  return true;
-}
-
-void TimedMutex::Unlock() {
-  std::lock_guard<std::mutex> guard(impl_->mutex);
-  if (impl_->depth == 0 || impl_->owner != std::this_thread::get_id()) return;
-  if (--impl_->depth == 0) {
-    impl_->owner = std::thread::id();
-    impl_->released.notify_one();
-  }
-}
 
 struct NamedMutex::Impl {
   std::string path;

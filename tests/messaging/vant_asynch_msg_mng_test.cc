@@ -203,6 +203,43 @@ TEST_F(VantMsgMngTest, SendsFromManyThreadsAreAllQueued) {
   EXPECT_EQ(Drain().size(), 100u);
 }
 
+// Senders that keep the pool full must not keep a query going: it takes what
+// was queued when it began and ends, and the later records wait for the next.
+TEST_F(VantMsgMngTest, QueryEndsWithWhatWasQueuedWhenItBeganWhileSendersGoOn) {
+  ASSERT_TRUE(Fill(ID_PIPE_ADD_ENTITY, 101));
+  constexpr int kSenders = 4;
+  constexpr int kPerSender = 20000;  // bounds the test should a query not end
+  std::atomic<bool> stop{false};
+  std::atomic<int> accepted{0};
+  std::vector<std::thread> senders;
+  for (int t = 0; t < kSenders; ++t) {
+    senders.emplace_back([&]() {
+      std::string error;
+      for (int sent = 0; sent < kPerSender && !stop.load();) {
+        if (CVantAsynchMsgMng::GetInstance().SendCustomData(ID_PIPE_DEL_ENTITY, Payload("later"), error)) {
+          ++sent;
+          ++accepted;
+        } else {
+          std::this_thread::yield();
+        }
+      }
+    });
+  }
+  // Let the senders run against the full pool before the query begins.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const std::vector<DataBinExtention> first = Drain();
+  stop = true;
+  for (std::thread& sender : senders) sender.join();
+
+  // The pool was full when the query began: exactly the first 101 records.
+  ASSERT_EQ(first.size(), 101u);
+  for (const DataBinExtention& record : first) EXPECT_EQ(record.id, ID_PIPE_ADD_ENTITY);
+  // Nothing lost: what the senders queued meanwhile waits for the next query.
+  const std::vector<DataBinExtention> rest = Drain();
+  EXPECT_EQ(rest.size(), static_cast<std::size_t>(accepted.load()));
+  for (const DataBinExtention& record : rest) EXPECT_EQ(record.id, ID_PIPE_DEL_ENTITY);
+}
+
 TEST_F(VantMsgMngTest, BusyPoolLockRefusesInsteadOfLosingRecords) {
   ASSERT_TRUE(Fill(ID_PIPE_ADD_ENTITY, 1));
   SendPool& pool = GetSendPool();

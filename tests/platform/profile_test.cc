@@ -2,8 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <string>
+#include <thread>
+
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -162,5 +172,97 @@ TEST_F(ProfileTest, WrittenGbkValuesReadBackWhole) {
   ASSERT_TRUE(WriteProfileString("Label", "Name", value, path_));
   EXPECT_EQ(Read("Label", "Name"), value);
 }
+
+TEST_F(ProfileTest, LastLineEndedByALoneCrReadsWithoutIt) {
+  WriteFileBytes(path_, "[Label]\r\nShowPipeLabel=0\r");
+  EXPECT_EQ(Read("Label", "ShowPipeLabel"), "0");
+  WriteFileBytes(path_, "[Text]\r\nHeight=0.2\r");
+  EXPECT_EQ(Read("Text", "Height"), "0.2");
+  // A key added after it keeps the CR as half of a line break.
+  ASSERT_TRUE(WriteProfileString("Text", "Width", "3", path_));
+  EXPECT_EQ(Read("Text", "Height"), "0.2");
+  EXPECT_EQ(Read("Text", "Width"), "3");
+  ASSERT_TRUE(WriteProfileString("Other", "Key", "4", path_));
+  EXPECT_EQ(Read("Text", "Width"), "3");
+  EXPECT_EQ(Read("Other", "Key"), "4");
+}
+
+// A file of 10 MB: its values are found and one reader reads it once.
+TEST_F(ProfileTest, HugeFileGivesItsValuesFromOneReading) {
+  std::string content = "[Filler]\r\n";
+  while (content.size() < 10u * 1024 * 1024) content += "k" + std::to_string(content.size()) + "=some text\r\n";
+  content += "[Label]\r\nShowDistance=350\r\n";
+  WriteFileBytes(path_, content);
+  platform::ProfileReader reader(path_);
+  EXPECT_EQ(reader.Read("Label", "ShowDistance", "200", kCapacity), "350");
+  EXPECT_EQ(reader.Read("Filler", "k10", "none", kCapacity), "some text");
+  WriteFileBytes(path_, "[Label]\r\nShowDistance=1\r\n");
+  EXPECT_EQ(reader.Read("Label", "ShowDistance", "200", kCapacity), "350") << "read again";
+  // The write-back goes to the file as the reader read it.
+  ASSERT_TRUE(reader.Write("Label", "ShowDistance", "360"));
+  EXPECT_EQ(Read("Label", "ShowDistance"), "360");
+  EXPECT_EQ(Read("Filler", "k10"), "some text");
+}
+
+// A writer killed again and again in mid-write leaves the old file or the
+// new one, whole, every time.
+TEST_F(ProfileTest, WriteKilledInTheMiddleLeavesAWholeFile) {
+  std::string filler;
+  while (filler.size() < 2u * 1024 * 1024) filler += "x" + std::to_string(filler.size()) + "=filler\r\n";
+  const std::string head = "[Label]\r\nShowDistance=";
+  const std::string tail = "\r\n[Filler]\r\n" + filler;
+  WriteFileBytes(path_, head + "150" + tail);
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE("kill " + std::to_string(round));
+    const std::string ready = dir_.File("ready" + std::to_string(round));
+    test_support::ChildProcess writer("platform_profile_writer");
+    ASSERT_TRUE(writer.Start({path_, ready}));
+    ASSERT_TRUE(test_support::WaitForFile(ready, 20000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(7 * round + 3));
+    writer.Kill();
+    writer.Wait(10000);
+    const std::string now = ReadFileBytes(path_);
+    EXPECT_TRUE(now == head + "150" + tail || now == head + "1500" + tail)
+        << "a file of " << now.size() << " bytes";
+  }
+}
+
+TEST_F(ProfileTest, FileVanishingOrTurningToGarbageGivesTheDefaults) {
+  WriteFileBytes(path_, "[Label]\r\nShowDistance=350\r\n");
+  EXPECT_EQ(Read("Label", "ShowDistance"), "350");
+  WriteFileBytes(path_, std::string("\0\xff[Label\x01\r\r\n=\n\0ShowDistance\0=9", 28));
+  EXPECT_EQ(Read("Label", "ShowDistance"), "def");
+  test_support::WriteFileBytes(path_, "");
+  EXPECT_EQ(Read("Label", "ShowDistance"), "def");
+  std::remove(path_.c_str());
+  EXPECT_EQ(Read("Label", "ShowDistance"), "def");
+}
+
+#ifndef _WIN32
+// A FIFO at the path would block an open for good: it is no settings file.
+TEST_F(ProfileTest, FifoAtThePathNeitherBlocksNorIsWritten) {
+  ASSERT_EQ(mkfifo(path_.c_str(), 0666), 0);
+  auto done = std::async(std::launch::async, [this] {
+    return Read("Label", "ShowDistance") == "def" && !WriteProfileString("Label", "ShowDistance", "1", path_);
+  });
+  ASSERT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "blocked";
+  EXPECT_TRUE(done.get());
+  unlink(path_.c_str());
+}
+
+TEST_F(ProfileTest, WriteKeepsTheFilesPermissionsAndALinkToIt) {
+  WriteFileBytes(path_, "[A]\nx=1\n");
+  ASSERT_EQ(chmod(path_.c_str(), 0640), 0);
+  const std::string link = dir_.File("link.ini");
+  ASSERT_EQ(symlink(path_.c_str(), link.c_str()), 0);
+  ASSERT_TRUE(WriteProfileString("A", "x", "2", link));
+  struct stat info {};
+  ASSERT_EQ(lstat(link.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  ASSERT_EQ(stat(path_.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  EXPECT_EQ(ReadFileBytes(path_), "[A]\nx=2\n");
+}
+#endif
 
 }  // namespace
