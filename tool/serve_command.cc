@@ -109,16 +109,19 @@ int ServeCommand(const ServeOptions& options) {
   const LiveHook serve = [&](LiveRun& run) {
     ServeSession session(run, scenario_json);
     httplib::Server server;
-    InstallRoutes(server, session, assets);
     const int port = options.port == 0 ? server.bind_to_any_port(options.host)
                                        : (server.bind_to_port(options.host, options.port) ? options.port : -1);
     if (port <= 0) {
       status = ReportError("cannot listen on " + options.host + ":" + std::to_string(options.port));
       return;
     }
+    InstallRoutes(server, session, assets, options.host, port);
     const std::string host = options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
     std::cout << "http://" << host << ":" << port << "/" << std::endl;
     std::cerr << "vanthost: serving the live host; stop with Ctrl+C\n";
+    if (!IsLoopbackAddress(options.host)) {
+      std::cerr << "vanthost: note: listening on " << host << ": whoever reaches it can drive the host\n";
+    }
 
     std::atomic<bool> stopping{false};
     std::thread signals([&]() {
