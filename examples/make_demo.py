@@ -5,45 +5,21 @@ plug-in does. Run it again after changing the scene below:
     python3 examples/make_demo.py > examples/demo.json
 
 The data blocks inside the pipes' extension data (handles, label data, paths,
-collision records) are written here in the system's block encoding; the
+collision records) are written with the project's Python codec
+(python/qxvant_codec, the same bytes as the C++ codec); the
 `vanthost block decode --as KIND --hex` command turns any of them back into
 JSON."""
 
 import json
 import math
-import struct
+import os
+import sys
 
-# ---- the block encoding ---------------------------------------------------
-
-
-def gbk_chars(text):
-    """The text's GBK characters, each as its bytes."""
-    return [c.encode("gbk") for c in text]
-
-
-def block_string(text):
-    """A stream string: flag 0, int32 length + 1, the text reversed by
-    character, a zero byte."""
-    payload = b"".join(reversed(gbk_chars(text)))
-    return b"\x00" + struct.pack("<i", len(payload) + 1) + payload + b"\x00"
-
-
-def block_points(points):
-    return struct.pack("<i", len(points)) + b"".join(struct.pack("<3d", *p) for p in points)
-
-
-def label_block(text, axis_point, label_point, direction):
-    return block_string(text) + block_points([axis_point]) + block_points([label_point]) + block_points([direction])
-
-
-def path_block(base_offset, points):
-    return struct.pack("<d", base_offset) + block_points(points)
-
-
-def insect_block(first, second, first_point, second_point, text):
-    return (block_string(first) + block_string(second) + b"\x01" + struct.pack("<3d", *first_point) +
-            struct.pack("<3d", *second_point) + block_string(text))
-
+# The project's Python codec: python/ of the source tree, or of the install
+# (<prefix>/python beside <prefix>/share/QxVantAppAsynchCMDManager/examples).
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [os.path.join(HERE, "..", "python"), os.path.join(HERE, "..", "..", "..", "python")]
+import qxvant_codec as qc  # noqa: E402
 
 # ---- geometry -------------------------------------------------------------
 
@@ -160,9 +136,10 @@ def pipe_entity(key, kind, points, text):
     axis, direction = midpoint(points)
     label_point = add(axis, [0, 0, 0.35])
     children = [
-        {"caption": "管线句柄", "blocks": [block_string(handle(key)).hex()]},
-        {"caption": KINDS[kind], "blocks": [label_block(text, axis, label_point, direction).hex()]},
-        {"caption": "管路径", "blocks": [path_block(RADIUS, points).hex()]},
+        {"caption": "管线句柄", "blocks": [qc.encode("string", handle(key)).hex()]},
+        {"caption": KINDS[kind], "blocks": [qc.encode("pipelabel", {"text": text, "axisPoints": [axis], "labelPoints": [label_point],
+                                                       "directions": [direction]}).hex()]},
+        {"caption": "管路径", "blocks": [qc.encode("path", {"baseOffset": RADIUS, "points": points}).hex()]},
     ]
     collisions = [c for c in COLLISIONS if key == min(c[0], c[1])]
     if collisions:
@@ -171,7 +148,8 @@ def pipe_entity(key, kind, points, text):
             # Stored with the smaller handle first, as the query looks them up.
             a, b = sorted([first, second], key=handle)
             pa, pb = (p1, p2) if a == first else (p2, p1)
-            blocks.append(insect_block(handle(a), handle(b), pa, pb, note).hex())
+            blocks.append(qc.encode("insect", {"firstPipe": handle(a), "secondPipe": handle(b), "intersects": True,
+                                               "firstPoint": pa, "secondPoint": pb, "text": note}).hex())
         children.append({"caption": "碰撞信息", "type": "PipeInsection", "blocks": blocks})
     return {
         "name": "A_B_%d" % key,

@@ -94,7 +94,50 @@ bool PluginLoader::Load(const std::string& plugin_path, const std::optional<std:
   return true;
 }
 
+bool PluginLoader::LoadFurther(const std::string& plugin_path, std::string& error) {
+  if (handle_ == nullptr) {
+    error = "plug-in " + plugin_path + ": the module must be loaded first";
+    return false;
+  }
+  std::error_code ec;
+  if (!fs::is_regular_file(plugin_path, ec)) {
+    error = "plug-in " + plugin_path + ": not a file";
+    return false;
+  }
+  const fs::path copy = fs::path(copy_path_).parent_path() / fs::path(plugin_path).filename();
+  if (fs::exists(copy, ec)) {
+    error = "plug-in " + plugin_path + ": a plug-in of that file name is already loaded";
+    return false;
+  }
+  if (!fs::copy_file(plugin_path, copy, ec)) {
+    error = "copy of " + plugin_path + " to " + copy.string() + ": " + ec.message();
+    return false;
+  }
+  void* handle = loader_os::OpenLibrary(copy.string(), error);
+  if (handle == nullptr) {
+    error = "loading " + copy.string() + ": " + error;
+    fs::remove(copy, ec);
+    return false;
+  }
+  auto entry = reinterpret_cast<bool (*)(EntryCommand*)>(loader_os::FindSymbol(handle, "QxVantAPPEntryPoint"));
+  if (entry == nullptr) {
+    error = plugin_path + ": no QxVantAPPEntryPoint export";
+    loader_os::CloseLibrary(handle);
+    fs::remove(copy, ec);
+    return false;
+  }
+  further_handles_.push_back(handle);
+  further_entries_.push_back(entry);
+  return true;
+}
+
 void PluginLoader::Unload() {
+  // Further plug-ins hold the module; they go first, last loaded first.
+  while (!further_handles_.empty()) {
+    loader_os::CloseLibrary(further_handles_.back());
+    further_handles_.pop_back();
+  }
+  further_entries_.clear();
   if (handle_ != nullptr) {
     // A host must not leave its clock inside a library that is going away.
     if (functions_.setPlatformHooks != nullptr) functions_.setPlatformHooks(nullptr);

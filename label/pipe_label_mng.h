@@ -34,6 +34,10 @@ struct PipeLabelInfo {
   std::vector<ge::Point3d> LabelPoints;
   std::vector<ge::Vector3d> Directions;
   std::vector<QxVant::ID> EntityIds;  // text, then shaft and head
+  // The entity the label was collected from, and the host objects its
+  // creation made besides its entities: what deleting its pipe deletes.
+  std::string EntityName;
+  std::vector<QxVant::ID> MaterialIds, TextureIds, CompanionIds;
 };
 
 // How a created pipe label turns when the view changes.

@@ -1,5 +1,6 @@
 #include "label/pipe_labels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -10,6 +11,7 @@
 #include "qxvant/codec/pipe_blocks.h"
 #include "label/label_entities.h"
 #include "label/label_geometry.h"
+#include "label/pipe_label_removal.h"
 #include "qxvant/host_records.h"
 
 namespace QxVantAppAsynchCMDManager {
@@ -62,6 +64,28 @@ void PassRecord(PipeLabelInfo& record, CPipeLabelMng& manager, const HostBlock& 
   }
 }
 
+// The same label data as collected before: kind, name, text and points.
+bool SameLabelData(const PipeLabelInfo& a, const PipeLabelInfo& b) {
+  return a.PipeKind == b.PipeKind && a.Name == b.Name && a.Text == b.Text && a.AxisPoints == b.AxisPoints &&
+         a.LabelPoints == b.LabelPoints && a.Directions == b.Directions;
+}
+
+// AddPipeLabel's steps, storing the record at `index` of PipeLabels: in place
+// of the record there, or appended at the end.
+void PlacePipeLabel(PipeLabelInfo record, CPipeLabelMng& manager, const HostBlock& host, const ge::Point3d& eye,
+                    std::size_t index) {
+  manager.NearPipeLabels.clear();
+  const ge::Vector3d offset = OriginOffset(host);
+  if (manager.ShowPipeLabel) PassRecord(record, manager, host, offset, eye);
+  if (index < manager.PipeLabels.size()) {
+    manager.PipeLabels[index] = std::move(record);
+  } else {
+    manager.PipeLabels.push_back(std::move(record));
+  }
+}
+
+bool BuildPipeLabel(CPipeLabelMng& manager, HostBlock host, PipeLabelInfo& record);
+
 }  // namespace
 
 void CollectPipeLabel(Qx3DViewAPI::EntityInfo entity, HostBlock host) {
@@ -88,7 +112,20 @@ void CollectPipeLabel(Qx3DViewAPI::EntityInfo entity, HostBlock host) {
   host.View()->GetCamera(camera);
 
   CPipeLabelMng& manager = CPipeLabelMng::GetInstance();
-  AddPipeLabel(std::move(record), manager, host, ge::FromHost(camera.eye));
+  record.EntityName = entity.name;
+  // A scan after a scan (or after each load) meets the same entities again:
+  // an unchanged label stays as it is; a changed one is made anew in the
+  // old one's place.
+  std::vector<PipeLabelInfo>& labels = manager.PipeLabels;
+  const auto same = std::find_if(labels.begin(), labels.end(),
+                                 [&entity](const PipeLabelInfo& r) { return r.EntityName == entity.name; });
+  if (same == labels.end()) {
+    AddPipeLabel(std::move(record), manager, host, ge::FromHost(camera.eye));
+  } else if (!SameLabelData(*same, record)) {
+    const std::size_t index = static_cast<std::size_t>(same - labels.begin());
+    DeletePipeLabelObjects(manager, host, index, index + 1);
+    PlacePipeLabel(std::move(record), manager, host, ge::FromHost(camera.eye), index);
+  }
   manager.MarkPipeDataPresent();
 }
 
@@ -108,10 +145,7 @@ bool DecodePipeLabelData(int32_t pipe_kind, const std::string& name, PipeLabelIn
 
 bool AddPipeLabel(PipeLabelInfo record, CPipeLabelMng& manager, HostBlock host,
                   const ge::Point3d& eye) {
-  manager.NearPipeLabels.clear();
-  const ge::Vector3d offset = OriginOffset(host);
-  if (manager.ShowPipeLabel) PassRecord(record, manager, host, offset, eye);
-  manager.PipeLabels.push_back(std::move(record));
+  PlacePipeLabel(std::move(record), manager, host, eye, manager.PipeLabels.size());
   return true;
 }
 
@@ -132,6 +166,24 @@ bool UpdatePipeLabels(CPipeLabelMng& manager, HostBlock host, const ge::Point3d&
 }
 
 bool CreatePipeLabel(CPipeLabelMng& manager, HostBlock host, PipeLabelInfo& record) {
+  // Whatever the builders add to the family's lists from here on belongs to
+  // this label, also when a later piece fails.
+  const std::size_t materials = manager.PipeLabelMaterials.size();
+  const std::size_t textures = manager.PipeLabelTextures.size();
+  const std::size_t companions = manager.PipeLabelCompanions.size();
+  const bool made = BuildPipeLabel(manager, host, record);
+  const auto take = [](const std::vector<QxVant::ID>& list, std::size_t from, std::vector<QxVant::ID>& into) {
+    into.insert(into.end(), list.begin() + static_cast<std::ptrdiff_t>(from), list.end());
+  };
+  take(manager.PipeLabelMaterials, materials, record.MaterialIds);
+  take(manager.PipeLabelTextures, textures, record.TextureIds);
+  take(manager.PipeLabelCompanions, companions, record.CompanionIds);
+  return made;
+}
+
+namespace {
+
+bool BuildPipeLabel(CPipeLabelMng& manager, HostBlock host, PipeLabelInfo& record) {
   if (record.AxisPoints.empty() || record.LabelPoints.empty() || record.Directions.empty()) return false;
   const ge::Point3d anchor = record.AxisPoints[0];
   const ge::Point3d base = record.LabelPoints[0];
@@ -194,6 +246,8 @@ bool CreatePipeLabel(CPipeLabelMng& manager, HostBlock host, PipeLabelInfo& reco
   record.Shown = true;
   return true;
 }
+
+}  // namespace
 
 void SetPipeLabelHidden(HostBlock host, bool hidden, PipeLabelInfo record) {
   QxVant::APP::IHostEntities* entities = host.Entities();

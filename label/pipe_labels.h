@@ -1,6 +1,7 @@
-// Pipe labels: collected from the scene's pipe entities, created the first
-// time the eye comes within ShowDistance, hidden beyond it, shown again,
-// never deleted.
+// Pipe labels: collected from the scene's pipe entities (one label per
+// entity, however often the scene is scanned), created the first time the eye
+// comes within ShowDistance, hidden beyond it, shown again; deleted with
+// their pipe (pipe_label_removal.h).
 #ifndef QXVANT_LABEL_PIPE_LABELS_H_
 #define QXVANT_LABEL_PIPE_LABELS_H_
 

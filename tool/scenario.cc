@@ -11,6 +11,7 @@
 #include "qxvant/message_ids.h"
 #include "tool/block_kinds_json.h"
 #include "tool/expect.h"
+#include "tool/output_file.h"
 
 namespace vanthost {
 namespace {
@@ -69,7 +70,15 @@ T HostRecord(bool (*reader)(const Json&, const std::string&, T&, std::string&), 
 
 void ParseHost(const Json& host, HostSetup& setup) {
   const std::string path = "/host";
-  CheckMembers(host, {"interfaces", "originOffset", "camera", "window", "settings", "models", "document"}, path);
+  CheckMembers(host, {"interfaces", "originOffset", "camera", "window", "settings", "models", "document", "plugins"},
+               path);
+  if (const Json* plugins = Member(host, "plugins", path)) {
+    const std::string at = PointerText(path, "plugins");
+    if (!plugins->is_array()) Fail(at, "expected an array of plug-in paths");
+    for (std::size_t i = 0; i < plugins->size(); ++i) {
+      setup.plugins.push_back(StringField((*plugins)[i], PointerText(at, i)));
+    }
+  }
   if (const Json* interfaces = Member(host, "interfaces", path)) {
     const std::string at = PointerText(path, "interfaces");
     if (!interfaces->is_array()) Fail(at, "expected an array of interface names");
@@ -480,10 +489,11 @@ std::string EventName(uint32_t code) {
 }
 
 bool ParseScenario(const std::string& text, Scenario& scenario, std::string& error) {
+  if (!CheckJsonNesting(text, kMaxJsonNesting, error)) return false;
   Json root;
   try {
     root = Json::parse(text);
-  } catch (const Json::parse_error& parse_error) {
+  } catch (const Json::exception& parse_error) {
     std::string what = parse_error.what();
     const std::string prefix = "] ";
     std::size_t cut = what.find(prefix);
@@ -491,6 +501,7 @@ bool ParseScenario(const std::string& text, Scenario& scenario, std::string& err
     return false;
   }
   Scenario result;
+  result.folder = scenario.folder;  // the caller's, kept
   std::size_t index = 0;
   bool in_steps = false;
   try {
@@ -499,6 +510,7 @@ bool ParseScenario(const std::string& text, Scenario& scenario, std::string& err
     if (const Json* host = Member(root, "host", "")) ParseHost(*host, result.host);
     if (const Json* steps = Member(root, "steps", "")) {
       if (!steps->is_array()) Fail("/steps", "expected an array of steps");
+      if (steps->size() > kMaxSteps) Fail("/steps", "more than " + std::to_string(kMaxSteps) + " steps");
       std::set<std::string> snapshot_names;
       in_steps = true;
       for (index = 0; index < steps->size(); ++index) {

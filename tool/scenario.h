@@ -39,6 +39,9 @@ struct HostSetup {
   std::optional<std::string> settings;  // code page text of the settings file
   std::vector<Qx3DViewAPI::EntityInfo> models;
   std::vector<std::pair<QxVant::ID, Qx3DViewAPI::DataBinExtention>> document;
+  // Further plug-ins, loaded after the module in this order; a relative path
+  // is taken from the scenario's folder.
+  std::vector<std::string> plugins;
 };
 
 struct EntryStep {
@@ -114,9 +117,16 @@ struct Step {
 
 struct Scenario {
   std::string about;
+  // The folder of the scenario file ("" for standard input: the current
+  // folder); a caller that reads a file sets it before parsing.
+  std::string folder;
   HostSetup host;
   std::vector<Step> steps;
 };
+
+// The most steps of a scenario, far above any real one: more are refused
+// before they cost memory.
+inline constexpr std::size_t kMaxSteps = 100000;
 
 // Parses and checks the whole scenario. False with one line in `error`
 // naming the step (when the fault is in one) and the field's JSON Pointer.

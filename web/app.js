@@ -70,11 +70,14 @@ function makeControls() {
   controls = new OrbitControls(camera, canvas);
   controls.enableDamping = false;
   controls.addEventListener('start', () => { dragging = true; });
-  controls.addEventListener('end', () => { dragging = false; sendView(); });
+  // A click starts and ends the controls too; only a change is a view change.
+  controls.addEventListener('end', () => { dragging = false; });
   controls.addEventListener('change', () => { if (!applyingHostCamera) sendView(); });
 }
 
 function applyHostCamera(host) {
+  // A camera with a non-finite coordinate cannot be shown; the page keeps its own.
+  if (![...host.eye, ...host.lookAt, ...host.up].every((v) => Number.isFinite(v))) return;
   applyingHostCamera = true;
   const up = new THREE.Vector3(...host.up);
   const upChanged = !controls || up.lengthSq() > 0 && !up.clone().normalize().equals(camera.up);

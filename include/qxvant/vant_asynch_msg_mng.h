@@ -35,7 +35,10 @@ class QXVANT_API CVantAsynchMsgMng : public CEventMngTemplate<CVantAsynchEventLi
   // Empties the registry; the listeners are not deleted.
   ~CVantAsynchMsgMng() override;
 
-  // The module's instance, created on first use.
+  // The module's instance, created on first use. Bind it by reference,
+  //   auto& m = CVantAsynchMsgMng::GetInstance();
+  // `auto m = ...` compiles too, but copies the registry into a local
+  // manager: listeners added to that copy are never called.
   static CVantAsynchMsgMng& GetInstance();
   // The pool refuses a send once it holds more than this many records.
   static int GetSendPoolMaxSize();

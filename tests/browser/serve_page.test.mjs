@@ -81,6 +81,7 @@ function textTransforms(state) {
 // that as the client gone and answers nothing.
 async function rawRequest(text) {
   const { port } = new URL(url);
+  text = text.replace('Host: here', `Host: 127.0.0.1:${port}`);
   return new Promise((resolve, reject) => {
     const socket = net.connect(Number(port), '127.0.0.1', () => socket.write(text));
     let answer = '';
@@ -158,11 +159,11 @@ test('a drag moves the host camera and the labels turn legibly after the settle 
   after.camera.lookAt.forEach((v, i) => assert.ok(Math.abs(v - before.camera.lookAt[i]) < 1e-9,
                                                   'an orbit keeps the look-at point'));
   const settled = await settledState();
+  await page.screenshot({ path: path.join(outDir, 'serve-2-orbited.png') });
   const texts = shownTexts(settled);
   assert.ok(texts.length > 0, 'labels are shown near the eye');
   const faults = texts.flatMap((e) => legibilityFaults(e, settled.camera).map((f) => `${e.text}: ${f}`));
   assert.deepEqual(faults, [], 'every shown label reads well from the new camera');
-  await page.screenshot({ path: path.join(outDir, 'serve-2-orbited.png') });
 });
 
 test('a click on a pipe in pick mode picks it and draws its flow arrows', async () => {
@@ -190,7 +191,7 @@ test('a click on a pipe in pick mode picks it and draws its flow arrows', async 
   await page.screenshot({ path: path.join(outDir, 'serve-3-flow-arrows.png') });
 });
 
-test('bad requests get 400 and one line, and the host keeps serving', async () => {
+test('bad requests get 400 and one line, other sites 403, and the host keeps serving', async () => {
   const stepsBefore = (await getJson('/api/view')).steps;
   const cases = [
     ['POST', '/api/step', '{"event": ', 400, /^not valid JSON/],
@@ -207,12 +208,24 @@ test('bad requests get 400 and one line, and the host keeps serving', async () =
     ['GET', '/lib/../../package.json', null, 404, /no such page/],
   ];
   for (const [method, p, body, status, reason] of cases) {
-    const answer = await rawRequest(`${method} ${p} HTTP/1.1\r\nHost: x\r\nConnection: close\r\n` +
+    const answer = await rawRequest(`${method} ${p} HTTP/1.1\r\nHost: here\r\nConnection: close\r\n` +
                                     (body === null ? '\r\n' : `Content-Length: ${Buffer.byteLength(body)}\r\n\r\n${body}`));
     const [head, text] = answer.split('\r\n\r\n');
     assert.match(head, new RegExp(`^HTTP/1.1 ${status} `), `${method} ${p}`);
     assert.match(text, reason, `${method} ${p}`);
     assert.equal(text.trim().split('\n').length, 1, `${method} ${p}: one line`);
+  }
+  // Another site the browser shows must not drive the host: neither by a
+  // rebound DNS name nor by a cross-origin POST.
+  const step = '{"event": "pick-mode-on"}';
+  for (const [headers, reason] of [
+    ['Host: evil.example:80', /Host "evil.example:80" is not this server/],
+    ['Host: here\r\nOrigin: http://evil.example', /from http:\/\/evil.example, another site/],
+  ]) {
+    const answer = await rawRequest(`POST /api/step HTTP/1.1\r\n${headers}\r\nConnection: close\r\n` +
+                                    `Content-Length: ${step.length}\r\n\r\n${step}`);
+    assert.match(answer, /^HTTP\/1.1 403 /, headers);
+    assert.match(answer.split('\r\n\r\n')[1], reason);
   }
   const malformed = await rawRequest('GARBAGE\r\n\r\n');
   assert.match(malformed, /^HTTP\/1.1 400 /);

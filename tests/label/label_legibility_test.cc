@@ -4,11 +4,16 @@
 // top within a degree of the screen's vertical) and it is never edge-on. A
 // text that the turn rules of the label geometry tools already leave
 // readable keeps exactly their matrix; only the others are turned anew.
+#include "label/label_legibility.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cmath>
+#include <iterator>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "label/pair_labels.h"
@@ -385,6 +390,72 @@ TEST_F(PlanViewTest, DegenerateCamerasAndLabelsGiveFiniteMatrices) {
     ASSERT_TRUE(UpdatePipeLabels(*mng_, block_, c.eye));
     ASSERT_TRUE(ReorientLabels(*mng_, block_));
     ExpectFiniteGeometry();
+  }
+}
+
+// The check and the mend on their own: a text laid flat along +X at the
+// origin, its face up, seen from above.
+class MendTest : public ::testing::Test {
+ protected:
+  QxVantAppAsynchCMDManager::LabelView View(const ge::Point3d& eye, const ge::Point3d& look_at,
+                                            const ge::Vector3d& up) const {
+    Qx3DViewAPI::HostCamera camera;
+    camera.eye = ge::ToHost(eye);
+    camera.lookAt = ge::ToHost(look_at);
+    camera.up = ge::ToHost(up);
+    return QxVantAppAsynchCMDManager::MakeLabelView(camera, {});
+  }
+  const QxVantAppAsynchCMDManager::BuiltText flat_{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, true};
+  const QxVantAppAsynchCMDManager::TurnAxis axis_{{0, 0, 0}, {1, 0, 0}};
+};
+
+TEST_F(MendTest, AReadableTextKeepsItsMatrixAndOthersAreMended) {
+  using QxVantAppAsynchCMDManager::MendTextTurn;
+  const auto above = View({0, 0, 20}, {0, 0, 0}, {0, 1, 0});
+  EXPECT_FALSE(MendTextTurn(above, flat_, axis_, ge::Matrix3d()).mended);
+  // Upside down on the screen: turned half about the axis.
+  const auto mended = MendTextTurn(above, flat_, axis_, ge::Matrix3d::rotation(kPi, {1, 0, 0}, {0, 0, 0}));
+  EXPECT_TRUE(mended.mended);
+  EXPECT_TRUE(mended.arrows_follow);
+  // Seen from below the face turns down to the eye.
+  const auto below = View({0, 0, -20}, {0, 0, 0}, {0, 1, 0});
+  const auto turned = MendTextTurn(below, flat_, axis_, ge::Matrix3d());
+  ASSERT_TRUE(turned.mended);
+  EXPECT_LT((turned.text * ge::Vector3d(0, 0, 1)).z, -0.99);
+  // Along the axis: it leaves the axis plane and keeps its arrows' turn.
+  const auto along = MendTextTurn(View({-20, 0, 0}, {0, 0, 0}, {0, 0, 1}), flat_, axis_, ge::Matrix3d());
+  ASSERT_TRUE(along.mended);
+  EXPECT_FALSE(along.arrows_follow);
+}
+
+// Nothing the mend makes is NaN or infinite: a matrix that is not finite is
+// replaced, a text at the eye or of no extent keeps what it has, and a
+// camera that looks nowhere still has a screen.
+TEST_F(MendTest, DegenerateInputGiveFiniteMatrices) {
+  using QxVantAppAsynchCMDManager::IsLegible;
+  using QxVantAppAsynchCMDManager::MendTextTurn;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const auto above = View({0, 0, 20}, {0, 0, 0}, {0, 1, 0});
+  ge::Matrix3d broken;
+  broken.m[0] = nan;
+  EXPECT_FALSE(IsLegible(above, flat_, axis_.direction, broken));
+  const auto mended = MendTextTurn(above, flat_, axis_, broken);
+  ASSERT_TRUE(mended.mended);
+  for (double x : mended.text.m) EXPECT_TRUE(std::isfinite(x));
+
+  EXPECT_TRUE(IsLegible(View({0, 0, 0}, {0, 0, -1}, {0, 1, 0}), flat_, axis_.direction, ge::Matrix3d()))
+      << "at the eye nothing is seen";
+  const QxVantAppAsynchCMDManager::BuiltText empty{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, true};
+  EXPECT_FALSE(MendTextTurn(above, empty, axis_, ge::Matrix3d::rotation(kPi, {1, 0, 0}, {0, 0, 0})).mended);
+
+  for (const auto& view : {View({0, 0, 5}, {0, 0, 5}, {0, 0, 1}), View({0, 0, 5}, {0, 0, 0}, {0, 0, 1}),
+                           View({0, 0, 5}, {0, 0, 0}, {0, 0, 0})}) {
+    for (double x : {view.forward.x, view.right.x, view.right.y, view.up.x, view.up.y, view.up.z}) {
+      EXPECT_TRUE(std::isfinite(x));
+    }
+    EXPECT_NEAR(view.right.length(), 1, 1e-12);
+    const auto m = MendTextTurn(view, flat_, {{0, 0, 0}, {0, 0, 0}}, ge::Matrix3d::rotation(kPi, {0, 1, 0}, {}));
+    for (double x : m.text.m) EXPECT_TRUE(std::isfinite(x));
   }
 }
 
