@@ -1,6 +1,6 @@
 #include "entry/app_object.h"
 
-#include "entry/module.h"
+#include "module/module.h"
 #include "messaging/cad_loop_state.h"
 #include "messaging/send_pool.h"
 

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "common/system_texts.h"
-#include "entry/module.h"
+#include "module/module.h"
 #include "messaging/cad_loop_state.h"
 #include "qxvant/message_ids.h"
 

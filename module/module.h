@@ -8,8 +8,8 @@
 //
 //   auto& store = qxvant::Module::Get<CPipeDataStore>();
 //   const QxVant::APP::HostBlock& host = qxvant::Module::Host();
-#ifndef QXVANT_ENTRY_MODULE_H_
-#define QXVANT_ENTRY_MODULE_H_
+#ifndef QXVANT_MODULE_MODULE_H_
+#define QXVANT_MODULE_MODULE_H_
 
 #include <cstdint>
 #include <functional>
@@ -85,4 +85,4 @@ class Module {
 
 }  // namespace qxvant
 
-#endif  // QXVANT_ENTRY_MODULE_H_
+#endif  // QXVANT_MODULE_MODULE_H_

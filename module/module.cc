@@ -1,4 +1,4 @@
-#include "entry/module.h"
+#include "module/module.h"
 
 #include "entry/app_object.h"
 #include "platform/window.h"
