@@ -20,6 +20,10 @@ constexpr int32_t kEnvelopeNumber = 100;
 
 CadLoopState& LoopState() { return qxvant::Module::Get<CadLoopState>(); }
 
+// The CAD side's two machine-wide locks are opened (not held) when the
+// library loads, for other processes that look for them.
+[[maybe_unused]] const bool kLoopStateAtLoad = qxvant::Module::CreateAtLoad<CadLoopState>();
+
 // A request envelope as the 3D side expects it.
 DataBinExtention MakeRequest(const QxVant::ID& kind) {
   DataBinExtention request;
