@@ -165,6 +165,11 @@ test('a drag moves the host camera and the labels turn legibly after the settle 
   after.camera.lookAt.forEach((v, i) => assert.ok(Math.abs(v - before.camera.lookAt[i]) < 1e-9,
                                                   'an orbit keeps the look-at point'));
   const settled = await settledState();
+  // The host ends at the camera the page shows.
+  const shownCamera = await page.evaluate(() => window.vantPage.cameraView());
+  for (const key of ['eye', 'lookAt', 'up']) {
+    shownCamera[key].forEach((v, i) => assert.ok(Math.abs(v - settled.camera[key][i]) < 1e-9, `camera ${key}`));
+  }
   await page.screenshot({ path: path.join(outDir, 'serve-2-orbited.png') });
   const texts = shownTexts(settled);
   assert.ok(texts.some((e) => e.text.startsWith('DN')), 'pipe labels are shown near the eye');
