@@ -16,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   {
     fuzz::AllocationMeter meter;
     found = QxVantAppAsynchCMDManager::GetPipeKey(name, key);
-    FUZZ_CHECK(fuzz::AllocationFits(meter.Largest(), size));
+    // The name's pieces between separators are held apart: a few words per
+    // byte of a name made of separators.
+    FUZZ_CHECK(fuzz::AllocationFits(meter.Largest(), size, 64));
   }
   if (!found) {
     FUZZ_CHECK(key == "unchanged");

@@ -205,6 +205,7 @@ int EncodeBlock(const BlockOptions& options) {
   std::string text;
   std::string error;
   if (!ReadInput(options.input, text, error)) return Error(error);
+  if (!CheckJsonNesting(text, kMaxJsonNesting, error)) return Error(InputName(options) + ": " + error);
   Json value = Json::parse(text, nullptr, false);
   if (value.is_discarded()) return Error(InputName(options) + ": not valid JSON");
   std::vector<uint8_t> bytes;

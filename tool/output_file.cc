@@ -32,13 +32,20 @@ bool ReadInput(const std::string& path, std::string& content, std::string& error
   if (IsStdStream(path)) {
     // Blocks are bytes: the standard streams must not translate line ends.
     tool_os::SetBinaryMode(stdin);
-    std::ostringstream buffer;
-    buffer << std::cin.rdbuf();
+    content.clear();
+    char chunk[65536];
+    while (std::cin.read(chunk, sizeof chunk) || std::cin.gcount() > 0) {
+      content.append(chunk, static_cast<std::size_t>(std::cin.gcount()));
+      if (content.size() > kMaxInputBytes) {
+        error = "stdin: more than " + std::to_string(kMaxInputBytes >> 20) + " MB, not read";
+        content.clear();
+        return false;
+      }
+    }
     if (std::cin.bad()) {
       error = "cannot read stdin";
       return false;
     }
-    content = buffer.str();
     return true;
   }
   std::error_code code;
@@ -52,6 +59,11 @@ bool ReadInput(const std::string& path, std::string& content, std::string& error
     error = "cannot open " + path + ": " + std::strerror(errno);
     return false;
   }
+  const auto size = std::filesystem::file_size(path, code);
+  if (!code && size > kMaxInputBytes) {
+    error = path + ": more than " + std::to_string(kMaxInputBytes >> 20) + " MB, not read";
+    return false;
+  }
   try {
     content.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   } catch (const std::exception& failure) {
@@ -61,6 +73,32 @@ bool ReadInput(const std::string& path, std::string& content, std::string& error
   if (file.bad()) {
     error = "cannot read " + path;
     return false;
+  }
+  return true;
+}
+
+bool CheckJsonNesting(const std::string& text, int limit, std::string& error) {
+  int depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) {
+        error = "not valid JSON: nested deeper than " + std::to_string(limit) + " levels at byte " +
+                std::to_string(i);
+        return false;
+      }
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
   }
   return true;
 }

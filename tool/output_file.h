@@ -8,13 +8,25 @@
 #ifndef QXVANT_TOOL_OUTPUT_FILE_H_
 #define QXVANT_TOOL_OUTPUT_FILE_H_
 
+#include <cstddef>
 #include <string>
 
 namespace vanthost {
 
+// The largest input a verb reads: scenarios and blocks are far smaller, and
+// a bigger file would only cost the memory and time of reading it.
+inline constexpr std::size_t kMaxInputBytes = 32u * 1024 * 1024;
+
 // Reads the whole of `path`, or of stdin when `path` is empty or "-".
-// False with `error` set when it cannot be read.
+// False with `error` set when it cannot be read or holds more than
+// kMaxInputBytes.
 bool ReadInput(const std::string& path, std::string& content, std::string& error);
+
+// False, with `error` set, when JSON `text` nests arrays and objects deeper
+// than `limit`: checked before parsing, as the parser recurses per level.
+// kMaxJsonNesting is far above any scenario or block description.
+inline constexpr int kMaxJsonNesting = 256;
+bool CheckJsonNesting(const std::string& text, int limit, std::string& error);
 
 // Writes `content` to `path` (atomically), or to stdout when `path` is empty
 // or "-". False with `error` set on failure; the target is then unchanged.

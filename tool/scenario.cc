@@ -11,6 +11,7 @@
 #include "qxvant/message_ids.h"
 #include "tool/block_kinds_json.h"
 #include "tool/expect.h"
+#include "tool/output_file.h"
 
 namespace vanthost {
 namespace {
@@ -488,10 +489,11 @@ std::string EventName(uint32_t code) {
 }
 
 bool ParseScenario(const std::string& text, Scenario& scenario, std::string& error) {
+  if (!CheckJsonNesting(text, kMaxJsonNesting, error)) return false;
   Json root;
   try {
     root = Json::parse(text);
-  } catch (const Json::parse_error& parse_error) {
+  } catch (const Json::exception& parse_error) {
     std::string what = parse_error.what();
     const std::string prefix = "] ";
     std::size_t cut = what.find(prefix);
@@ -508,6 +510,7 @@ bool ParseScenario(const std::string& text, Scenario& scenario, std::string& err
     if (const Json* host = Member(root, "host", "")) ParseHost(*host, result.host);
     if (const Json* steps = Member(root, "steps", "")) {
       if (!steps->is_array()) Fail("/steps", "expected an array of steps");
+      if (steps->size() > kMaxSteps) Fail("/steps", "more than " + std::to_string(kMaxSteps) + " steps");
       std::set<std::string> snapshot_names;
       in_steps = true;
       for (index = 0; index < steps->size(); ++index) {

@@ -124,6 +124,10 @@ struct Scenario {
   std::vector<Step> steps;
 };
 
+// The most steps of a scenario, far above any real one: more are refused
+// before they cost memory.
+inline constexpr std::size_t kMaxSteps = 100000;
+
 // Parses and checks the whole scenario. False with one line in `error`
 // naming the step (when the fault is in one) and the field's JSON Pointer.
 bool ParseScenario(const std::string& text, Scenario& scenario, std::string& error);
