@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "entry/module.h"
+#include "module/module.h"
 #include "geometry/ge.h"
 #include "label/pipe_label_mng.h"
 #include "label/pipe_labels.h"
