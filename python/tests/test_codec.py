@@ -3,6 +3,9 @@ that qxvant_codec writes for a value are the bytes `vanthost block encode`
 writes for the same value, and each side decodes what the other wrote.
 
     VANTHOST=build/default/tool/vanthost python3 -m unittest discover -s python/tests
+
+With PYTHONPATH naming an install's python/ folder, the installed module is
+the one tested.
 """
 
 import json
@@ -11,8 +14,11 @@ import subprocess
 import sys
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
-import qxvant_codec as qc  # noqa: E402
+try:  # an installed module on PYTHONPATH first, else the source tree's
+    import qxvant_codec as qc
+except ImportError:
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    import qxvant_codec as qc  # noqa: E402
 
 VANTHOST = os.environ.get("VANTHOST", "")
 
