@@ -24,7 +24,7 @@ qxvant_glob(QXVANT_FORMAT_SOURCES platform platform/${QXVANT_PLATFORM} geometry 
 list(REMOVE_ITEM QXVANT_FORMAT_SOURCES ${CMAKE_SOURCE_DIR}/platform/codepage.cc
      ${CMAKE_SOURCE_DIR}/platform/${QXVANT_PLATFORM}/codepage.cc)
 # The plug-in proper.
-qxvant_glob(QXVANT_PLUGIN_SOURCES messaging entry pipe label)
+qxvant_glob(QXVANT_PLUGIN_SOURCES messaging entry module pipe label)
 
 add_library(qxvant_codec STATIC ${QXVANT_CODEC_SOURCES})
 add_library(QxVantAppAsynchCMDManager::codec ALIAS qxvant_codec)
@@ -51,13 +51,16 @@ else()
   target_link_libraries(qxvant_format PUBLIC ${CMAKE_DL_LIBS} pthread)
 endif()
 
-# Stand-in of the host's tools library (mouse selection); the plug-in links to
-# it as it links to the real one.
+# Stand-in of the host's tools library (mouse selection). The plug-in does not
+# link it: it looks the library up in the host's process at run time.
 add_library(QxVantOgreAppTools SHARED ${CMAKE_SOURCE_DIR}/host/tools/ogre_app_tools.cc)
-target_include_directories(QxVantOgreAppTools PUBLIC ${CMAKE_SOURCE_DIR}/include)
+target_include_directories(QxVantOgreAppTools PUBLIC $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/include>
+                           $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+target_compile_features(QxVantOgreAppTools PUBLIC cxx_std_17)
 target_compile_definitions(QxVantOgreAppTools PRIVATE QXVANT_TOOLS_BUILDING)
 target_compile_options(QxVantOgreAppTools PRIVATE ${QXVANT_WARNINGS})
-set_target_properties(QxVantOgreAppTools PROPERTIES CXX_VISIBILITY_PRESET hidden PREFIX "")
+set_target_properties(QxVantOgreAppTools PROPERTIES CXX_VISIBILITY_PRESET hidden PREFIX "" EXPORT_NAME tools)
+add_library(QxVantAppAsynchCMDManager::tools ALIAS QxVantOgreAppTools)
 
 # One compilation of the plug-in's sources serves the shared library and the
 # static library that unit tests link.
@@ -74,8 +77,16 @@ endif()
 set_target_properties(qxvant_plugin_objs PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 
 add_library(QxVantAppAsynchCMDManager SHARED $<TARGET_OBJECTS:qxvant_plugin_objs>)
-set_target_properties(QxVantAppAsynchCMDManager PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden)
-target_link_libraries(QxVantAppAsynchCMDManager PRIVATE QxVantOgreAppTools qxvant_codec)
+set_target_properties(QxVantAppAsynchCMDManager PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden EXPORT_NAME plugin)
+add_library(QxVantAppAsynchCMDManager::plugin ALIAS QxVantAppAsynchCMDManager)
+# What a client of the exported classes needs: the public headers and C++17
+# (the records carry std::string and std::vector, so the client must also
+# share the plug-in's compiler and standard library).
+target_include_directories(QxVantAppAsynchCMDManager INTERFACE $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/include>
+                           $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+target_compile_features(QxVantAppAsynchCMDManager INTERFACE cxx_std_17)
+add_dependencies(QxVantAppAsynchCMDManager QxVantOgreAppTools)
+target_link_libraries(QxVantAppAsynchCMDManager PRIVATE qxvant_codec)
 if(WIN32)
   target_link_libraries(QxVantAppAsynchCMDManager PRIVATE ole32 rpcrt4 winmm user32)
   target_link_options(QxVantAppAsynchCMDManager PRIVATE -static-libgcc -static-libstdc++)

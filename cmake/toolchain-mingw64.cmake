@@ -1,31 +1,6 @@
-# Cross-compiles the Windows target (64-bit DLL and programs) with Debian's
+# Cross-compiles the 64-bit Windows target (DLL and programs) with Debian's
 # mingw-w64, POSIX thread model (std::thread, std::mutex), and runs the
 # programs it builds under wine.
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
 set(QXVANT_MINGW_PREFIX x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${QXVANT_MINGW_PREFIX}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${QXVANT_MINGW_PREFIX}-g++-posix)
-set(CMAKE_RC_COMPILER ${QXVANT_MINGW_PREFIX}-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${QXVANT_MINGW_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# Programs and DLLs carry their C, C++ and thread runtimes, so wine needs no
-# DLL search path into the compiler's folders.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
-set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
-
-find_program(QXVANT_WINE NAMES wine wine64)
-if(QXVANT_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${QXVANT_WINE})
-endif()
-
-# Header-only libraries (nlohmann JSON, CLI11) serve the target as they are.
-set(nlohmann_json_DIR ${CMAKE_CURRENT_LIST_DIR}/mingw-packages/nlohmann_json)
-set(CLI11_DIR ${CMAKE_CURRENT_LIST_DIR}/mingw-packages/CLI11)
+include(${CMAKE_CURRENT_LIST_DIR}/toolchain-mingw.cmake)

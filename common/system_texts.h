@@ -4,12 +4,15 @@
 #ifndef QXVANT_COMMON_SYSTEM_TEXTS_H_
 #define QXVANT_COMMON_SYSTEM_TEXTS_H_
 
+#include "qxvant/error_texts.h"
+
 namespace texts {
 
 // clang-format off
-inline constexpr char kUnhandledPrefix[] = "Vant\xCE\xDE\xB4\xA6\xC0\xED<";             // Vant无处理<
-inline constexpr char kPoolFull[] = "\xB3\xAC\xB3\xF6\xD7\xEE\xB4\xF3\xCF\xFB\xCF\xA2\xCA\xFD\xC1\xBF\xCF\xDE\xD6\xC6!";  // 超出最大消息数量限制!
-inline constexpr char kTransportFailed[] = "\xCF\xFB\xCF\xA2\xB4\xAB\xCA\xE4\xD2\xEC\xB3\xA3!";  // 消息传输异常!
+// The error texts are public (qxvant/error_texts.h).
+inline constexpr const auto& kUnhandledPrefix = QxVantAppAsynchCMDManager::kUnhandledCaptionPrefix;
+inline constexpr const auto& kPoolFull = QxVantAppAsynchCMDManager::kSendPoolFullText;
+inline constexpr const auto& kTransportFailed = QxVantAppAsynchCMDManager::kTransportFailedText;
 inline constexpr char kGravityPipe[] = "\xD6\xD8\xC1\xA6\xB9\xDC";                    // 重力管
 inline constexpr char kOrdinaryPipe[] = "\xC6\xD5\xCD\xA8\xB9\xDC";                   // 普通管
 inline constexpr char kPressurePipe[] = "\xD1\xB9\xC1\xA6\xB9\xDC";                   // 压力管
@@ -38,9 +41,9 @@ struct TextPair {
   const char* utf8;
 };
 inline constexpr TextPair kAllTexts[] = {
-    {kUnhandledPrefix, "Vant无处理<"},
-    {kPoolFull, "超出最大消息数量限制!"},
-    {kTransportFailed, "消息传输异常!"},
+    {kUnhandledPrefix, QxVantAppAsynchCMDManager::kUnhandledCaptionPrefixUtf8},
+    {kPoolFull, QxVantAppAsynchCMDManager::kSendPoolFullTextUtf8},
+    {kTransportFailed, QxVantAppAsynchCMDManager::kTransportFailedTextUtf8},
     {kGravityPipe, "重力管"},
     {kOrdinaryPipe, "普通管"},
     {kPressurePipe, "压力管"},

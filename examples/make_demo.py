@@ -5,45 +5,21 @@ plug-in does. Run it again after changing the scene below:
     python3 examples/make_demo.py > examples/demo.json
 
 The data blocks inside the pipes' extension data (handles, label data, paths,
-collision records) are written here in the system's block encoding; the
+collision records) are written with the project's Python codec
+(python/qxvant_codec, the same bytes as the C++ codec); the
 `vanthost block decode --as KIND --hex` command turns any of them back into
 JSON."""
 
 import json
 import math
-import struct
+import os
+import sys
 
-# ---- the block encoding ---------------------------------------------------
-
-
-def gbk_chars(text):
-    """The text's GBK characters, each as its bytes."""
-    return [c.encode("gbk") for c in text]
-
-
-def block_string(text):
-    """A stream string: flag 0, int32 length + 1, the text reversed by
-    character, a zero byte."""
-    payload = b"".join(reversed(gbk_chars(text)))
-    return b"\x00" + struct.pack("<i", len(payload) + 1) + payload + b"\x00"
-
-
-def block_points(points):
-    return struct.pack("<i", len(points)) + b"".join(struct.pack("<3d", *p) for p in points)
-
-
-def label_block(text, axis_point, label_point, direction):
-    return block_string(text) + block_points([axis_point]) + block_points([label_point]) + block_points([direction])
-
-
-def path_block(base_offset, points):
-    return struct.pack("<d", base_offset) + block_points(points)
-
-
-def insect_block(first, second, first_point, second_point, text):
-    return (block_string(first) + block_string(second) + b"\x01" + struct.pack("<3d", *first_point) +
-            struct.pack("<3d", *second_point) + block_string(text))
-
+# The project's Python codec: python/ of the source tree, or of the install
+# (<prefix>/python beside <prefix>/share/QxVantAppAsynchCMDManager/examples).
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [os.path.join(HERE, "..", "python"), os.path.join(HERE, "..", "..", "..", "python")]
+import qxvant_codec as qc  # noqa: E402
 
 # ---- geometry -------------------------------------------------------------
 
@@ -160,9 +136,10 @@ def pipe_entity(key, kind, points, text):
     axis, direction = midpoint(points)
     label_point = add(axis, [0, 0, 0.35])
     children = [
-        {"caption": "管线句柄", "blocks": [block_string(handle(key)).hex()]},
-        {"caption": KINDS[kind], "blocks": [label_block(text, axis, label_point, direction).hex()]},
-        {"caption": "管路径", "blocks": [path_block(RADIUS, points).hex()]},
+        {"caption": "管线句柄", "blocks": [qc.encode("string", handle(key)).hex()]},
+        {"caption": KINDS[kind], "blocks": [qc.encode("pipelabel", {"text": text, "axisPoints": [axis], "labelPoints": [label_point],
+                                                       "directions": [direction]}).hex()]},
+        {"caption": "管路径", "blocks": [qc.encode("path", {"baseOffset": RADIUS, "points": points}).hex()]},
     ]
     collisions = [c for c in COLLISIONS if key == min(c[0], c[1])]
     if collisions:
@@ -171,7 +148,8 @@ def pipe_entity(key, kind, points, text):
             # Stored with the smaller handle first, as the query looks them up.
             a, b = sorted([first, second], key=handle)
             pa, pb = (p1, p2) if a == first else (p2, p1)
-            blocks.append(insect_block(handle(a), handle(b), pa, pb, note).hex())
+            blocks.append(qc.encode("insect", {"firstPipe": handle(a), "secondPipe": handle(b), "intersects": True,
+                                               "firstPoint": pa, "secondPoint": pb, "text": note}).hex())
         children.append({"caption": "碰撞信息", "type": "PipeInsection", "blocks": blocks})
     return {
         "name": "A_B_%d" % key,
@@ -192,11 +170,12 @@ def main():
     low, high = scene_box()
     steps = []
 
-    def step(about, **verb):
+    def step(about, name=None, **verb):
         entry = {"about": about} if about else {}
+        if name:
+            entry["name"] = name
         entry.update(verb)
         steps.append(entry)
-        return len(steps) - 1
 
     def expect(at, **check):
         steps.append({"expect": dict({"at": at}, **check)})
@@ -205,17 +184,17 @@ def main():
     step("the five pipe listeners enter the 3D-side registry", entry=1)
     step("the host asks for the pipe model types", event="register-types")
     step("the label settings: labels on, shown within 16 m of the eye, text 0.45 m high", event="reload-settings")
-    add = step("the CAD side sends its twelve pipes (one entity whose children are the pipes)",
-               cad={"kind": "custom", "to": "add-entity",
-                    "entity": {"name": "demo", "children": [pipe_entity(*p) for p in PIPES]}})
-    expect("/steps/%d/answer/id" % add, equals="{B39EA0B2-A6A3-4EDF-AF78-2BF13C22616C}")
+    step("the CAD side sends its twelve pipes (one entity whose children are the pipes)", name="add-pipes",
+         cad={"kind": "custom", "to": "add-entity",
+              "entity": {"name": "demo", "children": [pipe_entity(*p) for p in PIPES]}})
+    expect("/steps/@add-pipes/answer/id", equals="{B39EA0B2-A6A3-4EDF-AF78-2BF13C22616C}")
     expect("/state/models", count=len(PIPES))
     step("the host scans its scene: custom pipes are registered, their collision records and labels collected",
          event="scene-scan")
-    extents = step("the CAD side zooms the view to the pipes' extents, seen from the south-west and above",
-                   cad={"kind": "custom", "to": "set-extents",
-                        "extents": {"first": low, "second": high, "direction": [-0.9, -1.6, 1.1]}})
-    expect("/steps/%d/answer/id" % extents, equals="{B39EA0B2-A6A3-4EDF-AF78-2BF13C22616C}")
+    step("the CAD side zooms the view to the pipes' extents, seen from the south-west and above", name="zoom",
+         cad={"kind": "custom", "to": "set-extents",
+              "extents": {"first": low, "second": high, "direction": [-0.9, -1.6, 1.1]}})
+    expect("/steps/@zoom/answer/id", equals="{B39EA0B2-A6A3-4EDF-AF78-2BF13C22616C}")
     step("the host reports the view change", event="view-changed")
     step(None, wait=600)
     step("the view has settled: labels within 16 m would appear, but the eye is far", event="periodic")
@@ -247,12 +226,12 @@ def main():
     expect("/state/document/{E410A36A-7D48-4663-B681-5FC6AD1F2332}/children/0/blocks", count=len(COLLISIONS))
     step("a new document: the pipe store is emptied", event="clear-store")
     step("the saved document is loaded again", event="load-document")
-    hit = step("a hit test on a reloaded custom pipe is answered from the restored store",
-               event="hit-test",
-               data={"origin": [2, -6, 2.4], "direction": [0, 1, 0],
-                     "candidates": [{"name": "Custom.A_B_3", "pending": 1}, {"name": "Custom.A_B_1", "pending": 1}]})
-    expect("/steps/%d/value/candidates/0/hit" % hit, equals=1)
-    expect("/steps/%d/value/hitFound" % hit, equals=1)
+    step("a hit test on a reloaded custom pipe is answered from the restored store", name="hit-test",
+         event="hit-test",
+         data={"origin": [2, -6, 2.4], "direction": [0, 1, 0],
+               "candidates": [{"name": "Custom.A_B_3", "pending": 1}, {"name": "Custom.A_B_1", "pending": 1}]})
+    expect("/steps/@hit-test/value/candidates/0/hit", equals=1)
+    expect("/steps/@hit-test/value/hitFound", equals=1)
 
     scenario = {
         "about": "A small piping scene: twelve pipes (ordinary, gravity, pressure) come from the CAD side with "

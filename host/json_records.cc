@@ -44,26 +44,6 @@ bool Fail(std::string& error, const std::string& path, const std::string& what) 
   return false;
 }
 
-// An object whose fields are all among `allowed`.
-bool CheckObject(const Json& j, const std::string& path, std::initializer_list<const char*> allowed,
-                 std::string& error) {
-  if (!j.is_object()) return Fail(error, path, "expected an object");
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    bool known = false;
-    for (const char* name : allowed) known = known || it.key() == name;
-    if (!known) return Fail(error, Sub(path, it.key()), "unknown field");
-  }
-  return true;
-}
-
-// Reads the field when present; a missing field keeps the construction value.
-template <typename Reader>
-bool Field(const Json& j, const char* name, const std::string& path, Reader&& read) {
-  auto it = j.find(name);
-  if (it == j.end()) return true;
-  return read(*it, Sub(path, name));
-}
-
 // A list of elements read by `read`, into a fresh vector.
 template <typename T, typename Reader>
 bool ListFromJson(const Json& j, const std::string& path, std::vector<T>& out, std::string& error, Reader&& read) {
@@ -106,10 +86,6 @@ int HexValue(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
-
-bool RecordAt(const Json& j, const std::string& path, Qx3DViewAPI::DataBinExtention& r, int depth,
-              std::string& error);
-bool EntityAt(const Json& j, const std::string& path, Qx3DViewAPI::EntityInfo& e, int depth, std::string& error);
 
 }  // namespace
 
@@ -368,135 +344,324 @@ bool ByteFromJson(const Json& j, const std::string& path, uint8_t& value, std::s
 }
 
 // ---- Records --------------------------------------------------------------
-
-Json RecordToJson(const Qx3DViewAPI::DataBinExtention& r) {
-  Json out = Json::object();
-  out["id"] = IdToJson(r.id);
-  out["caption"] = TextToJson(r.caption);
-  out["type"] = TextToJson(r.type);
-  out["number"] = r.number;
-  Json blocks = Json::array();
-  for (const auto& block : r.blocks) blocks.push_back(BytesToJson(block));
-  out["blocks"] = std::move(blocks);
-  Json children = Json::array();
-  for (const auto& child : r.children) children.push_back(RecordToJson(child));
-  out["children"] = std::move(children);
-  return out;
-}
+//
+// Each record's JSON form is one table of fields, in the record's own order:
+// a field's name, how its value is written and how it is read. The writer,
+// the check for unknown keys and the reader all walk that one table.
 
 namespace {
 
-bool RecordAt(const Json& j, const std::string& path, Qx3DViewAPI::DataBinExtention& r, int depth,
-              std::string& error) {
-  if (depth > kMaxDepth) return Fail(error, path, "records nested too deeply");
-  if (!CheckObject(j, path, {"id", "caption", "type", "number", "blocks", "children"}, error)) return false;
-  Qx3DViewAPI::DataBinExtention out;
-  const bool ok =
-      Field(j, "id", path, [&](const Json& v, const std::string& p) { return IdFromJson(v, p, out.id, error); }) &&
-      Field(j, "caption", path,
-            [&](const Json& v, const std::string& p) { return TextFromJson(v, p, out.caption, error); }) &&
-      Field(j, "type", path, [&](const Json& v, const std::string& p) { return TextFromJson(v, p, out.type, error); }) &&
-      Field(j, "number", path,
-            [&](const Json& v, const std::string& p) { return Int32FromJson(v, p, out.number, error); }) &&
-      Field(j, "blocks", path,
-            [&](const Json& v, const std::string& p) {
-              return ListFromJson(v, p, out.blocks, error, [&](const Json& e, const std::string& ep, auto& block) {
-                return BytesFromJson(e, ep, block, error);
-              });
-            }) &&
-      Field(j, "children", path, [&](const Json& v, const std::string& p) {
-        return ListFromJson(v, p, out.children, error, [&](const Json& e, const std::string& ep, auto& child) {
-          return RecordAt(e, ep, child, depth + 1, error);
-        });
-      });
-  if (!ok) return false;
-  r = std::move(out);
+// What a field reader needs beside its value: where errors go, and how deep
+// in a tree of records the value stands.
+struct Reading {
+  std::string& error;
+  int depth;
+};
+
+template <typename R>
+struct FieldSpec {
+  const char* name;
+  Json (*write)(const R& record);
+  // Reads the value into the field of `record`. REQUIRES: the value is
+  // present (a missing field keeps its construction value).
+  bool (*read)(const Json& value, const std::string& path, R& record, Reading& reading);
+};
+
+template <typename M>
+struct MemberOf;
+template <typename C, typename T>
+struct MemberOf<T C::*> {
+  using Record = C;
+};
+
+// A field written by `To` and read by `From`, the converters of its type.
+template <auto Member, auto To, auto From>
+constexpr FieldSpec<typename MemberOf<decltype(Member)>::Record> Convert(const char* name) {
+  using R = typename MemberOf<decltype(Member)>::Record;
+  return {name, [](const R& r) -> Json { return To(r.*Member); },
+          [](const Json& v, const std::string& p, R& r, Reading& reading) {
+            return From(v, p, r.*Member, reading.error);
+          }};
+}
+
+// A list field whose elements are written by `To` and read by `From`.
+template <auto Member, auto To, auto From>
+constexpr FieldSpec<typename MemberOf<decltype(Member)>::Record> List(const char* name) {
+  using R = typename MemberOf<decltype(Member)>::Record;
+  return {name,
+          [](const R& r) -> Json {
+            Json out = Json::array();
+            for (const auto& element : r.*Member) out.push_back(To(element));
+            return out;
+          },
+          [](const Json& v, const std::string& p, R& r, Reading& reading) {
+            return ListFromJson(v, p, r.*Member, reading.error, [&](const Json& e, const std::string& ep, auto& element) {
+              return From(e, ep, element, reading.error);
+            });
+          }};
+}
+
+// An integer field written as a JSON number.
+template <typename T>
+Json Number(const T& value) {
+  return value;
+}
+
+template <typename R, std::size_t N>
+Json WriteFields(const R& record, const FieldSpec<R> (&fields)[N]) {
+  Json out = Json::object();
+  for (const FieldSpec<R>& field : fields) out[field.name] = field.write(record);
+  return out;
+}
+
+// An object whose keys are all fields of the table, read field by field in
+// table order; `record` is replaced only when every field reads.
+template <typename R, std::size_t N>
+bool ReadFields(const Json& j, const std::string& path, R& record, const FieldSpec<R> (&fields)[N],
+                Reading& reading) {
+  if (!j.is_object()) return Fail(reading.error, path, "expected an object");
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    bool known = false;
+    for (const FieldSpec<R>& field : fields) known = known || it.key() == field.name;
+    if (!known) return Fail(reading.error, Sub(path, it.key()), "unknown field");
+  }
+  R out;
+  for (const FieldSpec<R>& field : fields) {
+    auto it = j.find(field.name);
+    if (it != j.end() && !field.read(*it, Sub(path, field.name), out, reading)) return false;
+  }
+  record = std::move(out);
   return true;
+}
+
+using Qx3DViewAPI::DataBinExtention;
+using Qx3DViewAPI::EntityInfo;
+using Qx3DViewAPI::HitCandidate;
+using Qx3DViewAPI::HitTestRequest;
+using Qx3DViewAPI::HostCamera;
+using Qx3DViewAPI::MeshInfo;
+using Qx3DViewAPI::TextInfo;
+using Qx3DViewAPI::TriangleIndices;
+using Qx3DViewAPI::TriangleInfo;
+using Qx3DViewAPI::VertexInfo;
+
+bool RecordFieldsAt(const Json& j, const std::string& path, DataBinExtention& r, Reading& reading);
+
+// A child record one level deeper than its parent.
+bool ChildRecordFromJson(const Json& j, const std::string& path, DataBinExtention& r, Reading& reading) {
+  Reading child{reading.error, reading.depth + 1};
+  return RecordFieldsAt(j, path, r, child);
+}
+
+const FieldSpec<DataBinExtention> kRecordFields[] = {
+    Convert<&DataBinExtention::id, IdToJson, IdFromJson>("id"),
+    Convert<&DataBinExtention::caption, TextToJson, TextFromJson>("caption"),
+    Convert<&DataBinExtention::type, TextToJson, TextFromJson>("type"),
+    Convert<&DataBinExtention::number, Number<int32_t>, Int32FromJson>("number"),
+    List<&DataBinExtention::blocks, BytesToJson, BytesFromJson>("blocks"),
+    {"children",
+     [](const DataBinExtention& r) -> Json {
+       Json out = Json::array();
+       for (const auto& child : r.children) out.push_back(RecordToJson(child));
+       return out;
+     },
+     [](const Json& v, const std::string& p, DataBinExtention& r, Reading& reading) {
+       return ListFromJson(v, p, r.children, reading.error, [&](const Json& e, const std::string& ep, auto& child) {
+         return ChildRecordFromJson(e, ep, child, reading);
+       });
+     }},
+};
+
+bool RecordFieldsAt(const Json& j, const std::string& path, DataBinExtention& r, Reading& reading) {
+  if (reading.depth > kMaxDepth) return Fail(reading.error, path, "records nested too deeply");
+  return ReadFields(j, path, r, kRecordFields, reading);
+}
+
+const FieldSpec<VertexInfo> kVertexFields[] = {
+    Convert<&VertexInfo::position, Point3ToJson, Point3FromJson>("position"),
+    Convert<&VertexInfo::normal, Point3ToJson, Point3FromJson>("normal"),
+    Convert<&VertexInfo::u, DoubleToJson, DoubleFromJson>("u"),
+    Convert<&VertexInfo::v, DoubleToJson, DoubleFromJson>("v"),
+};
+
+const FieldSpec<TriangleInfo> kTriangleFields[] = {
+    {"vertices",
+     [](const TriangleInfo& t) -> Json {
+       Json out = Json::array();
+       for (const auto& v : t.vertices) out.push_back(VertexToJson(v));
+       return out;
+     },
+     [](const Json& v, const std::string& p, TriangleInfo& t, Reading& reading) {
+       if (!v.is_array() || v.size() != 3) return Fail(reading.error, p, "expected an array of 3 vertices");
+       for (std::size_t i = 0; i < 3; ++i) {
+         if (!VertexFromJson(v[i], Sub(p, i), t.vertices[i], reading.error)) return false;
+       }
+       return true;
+     }},
+    {"reserved", [](const TriangleInfo& t) -> Json { return Json::array({t.reserved[0], t.reserved[1]}); },
+     [](const Json& v, const std::string& p, TriangleInfo& t, Reading& reading) {
+       if (!v.is_array() || v.size() != 2) return Fail(reading.error, p, "expected an array of 2 integers");
+       for (std::size_t i = 0; i < 2; ++i) {
+         if (!Int32FromJson(v[i], Sub(p, i), t.reserved[i], reading.error)) return false;
+       }
+       return true;
+     }},
+};
+
+// A mesh's chunks: a list of lists.
+template <typename T>
+Json ChunksToJson(const std::vector<std::vector<T>>& chunks, Json (*to)(const T&)) {
+  Json out = Json::array();
+  for (const auto& chunk : chunks) {
+    Json list = Json::array();
+    for (const auto& element : chunk) list.push_back(to(element));
+    out.push_back(std::move(list));
+  }
+  return out;
+}
+
+template <typename T>
+bool ChunksFromJson(const Json& j, const std::string& path, std::vector<std::vector<T>>& chunks,
+                    bool (*from)(const Json&, const std::string&, T&, std::string&), std::string& error) {
+  return ListFromJson(j, path, chunks, error, [&](const Json& c, const std::string& cp, auto& chunk) {
+    return ListFromJson(c, cp, chunk, error,
+                        [&](const Json& e, const std::string& ep, auto& element) { return from(e, ep, element, error); });
+  });
+}
+
+const FieldSpec<MeshInfo> kMeshFields[] = {
+    {"vertexChunks", [](const MeshInfo& m) { return ChunksToJson(m.vertexChunks, VertexToJson); },
+     [](const Json& v, const std::string& p, MeshInfo& m, Reading& reading) {
+       return ChunksFromJson(v, p, m.vertexChunks, VertexFromJson, reading.error);
+     }},
+    {"triangleChunks", [](const MeshInfo& m) { return ChunksToJson(m.triangleChunks, IndicesToJson); },
+     [](const Json& v, const std::string& p, MeshInfo& m, Reading& reading) {
+       return ChunksFromJson(v, p, m.triangleChunks, IndicesFromJson, reading.error);
+     }},
+    Convert<&MeshInfo::colour, ColourToJson, ColourFromJson>("colour"),
+    Convert<&MeshInfo::maxVerticesPerChunk, Number<int32_t>, Int32FromJson>("maxVerticesPerChunk"),
+    Convert<&MeshInfo::maxTrianglesPerChunk, Number<int32_t>, Int32FromJson>("maxTrianglesPerChunk"),
+};
+
+const FieldSpec<TextInfo> kTextFields[] = {
+    Convert<&TextInfo::position, Point3ToJson, Point3FromJson>("position"),
+    Convert<&TextInfo::direction, Point3ToJson, Point3FromJson>("direction"),
+    Convert<&TextInfo::normal, Point3ToJson, Point3FromJson>("normal"),
+    Convert<&TextInfo::text, TextToJson, TextFromJson>("text"),
+    Convert<&TextInfo::height, DoubleToJson, DoubleFromJson>("height"),
+    Convert<&TextInfo::factor, DoubleToJson, DoubleFromJson>("factor"),
+    Convert<&TextInfo::param1, Number<int32_t>, Int32FromJson>("param1"),
+    Convert<&TextInfo::colour, ColourToJson, ColourFromJson>("colour"),
+    Convert<&TextInfo::param2, DoubleToJson, DoubleFromJson>("param2"),
+    Convert<&TextInfo::param3, Number<int32_t>, Int32FromJson>("param3"),
+    Convert<&TextInfo::param4, Number<uint8_t>, ByteFromJson>("param4"),
+};
+
+bool EntityFieldsAt(const Json& j, const std::string& path, EntityInfo& e, Reading& reading);
+
+const FieldSpec<EntityInfo> kEntityFields[] = {
+    Convert<&EntityInfo::name, TextToJson, TextFromJson>("name"),
+    Convert<&EntityInfo::flag, Number<uint8_t>, ByteFromJson>("flag"),
+    Convert<&EntityInfo::colour, ColourToJson, ColourFromJson>("colour"),
+    Convert<&EntityInfo::triangles, TrianglesToJson, TrianglesFromJson>("triangles"),
+    List<&EntityInfo::meshes, MeshToJson, MeshFromJson>("meshes"),
+    List<&EntityInfo::texts, TextInfoToJson, TextInfoFromJson>("texts"),
+    // Its own tree of records, counted from the top again.
+    {"customData", [](const EntityInfo& e) { return RecordToJson(e.customData); },
+     [](const Json& v, const std::string& p, EntityInfo& e, Reading& reading) {
+       Reading record{reading.error, 0};
+       return RecordFieldsAt(v, p, e.customData, record);
+     }},
+    {"children",
+     [](const EntityInfo& e) -> Json {
+       Json out = Json::array();
+       for (const auto& child : e.children) out.push_back(EntityToJson(child));
+       return out;
+     },
+     [](const Json& v, const std::string& p, EntityInfo& e, Reading& reading) {
+       return ListFromJson(v, p, e.children, reading.error, [&](const Json& c, const std::string& cp, auto& child) {
+         Reading deeper{reading.error, reading.depth + 1};
+         return EntityFieldsAt(c, cp, child, deeper);
+       });
+     }},
+};
+
+bool EntityFieldsAt(const Json& j, const std::string& path, EntityInfo& e, Reading& reading) {
+  if (reading.depth > kMaxDepth) return Fail(reading.error, path, "entities nested too deeply");
+  return ReadFields(j, path, e, kEntityFields, reading);
+}
+
+const FieldSpec<HostCamera> kCameraFields[] = {
+    Convert<&HostCamera::eye, PointToJson, PointFromJson>("eye"),
+    Convert<&HostCamera::lookAt, PointToJson, PointFromJson>("lookAt"),
+    Convert<&HostCamera::fov, DoubleToJson, DoubleFromJson>("fov"),
+    // A boolean when it is one.
+    {"flag", [](const HostCamera& c) { return c.flag <= 1 ? Json(c.flag != 0) : Json(c.flag); },
+     [](const Json& v, const std::string& p, HostCamera& c, Reading& reading) {
+       return ByteFromJson(v, p, c.flag, reading.error);
+     }},
+    Convert<&HostCamera::up, VectorToJson, VectorFromJson>("up"),
+};
+
+const FieldSpec<HitCandidate> kHitCandidateFields[] = {
+    Convert<&HitCandidate::name, TextToJson, TextFromJson>("name"),
+    Convert<&HitCandidate::distance, DoubleToJson, DoubleFromJson>("distance"),
+    Convert<&HitCandidate::hitPoint, Point3ToJson, Point3FromJson>("hitPoint"),
+    Convert<&HitCandidate::hit, Number<uint8_t>, ByteFromJson>("hit"),
+    Convert<&HitCandidate::pending, Number<uint8_t>, ByteFromJson>("pending"),
+};
+
+const FieldSpec<HitTestRequest> kHitTestFields[] = {
+    Convert<&HitTestRequest::origin, Point3ToJson, Point3FromJson>("origin"),
+    Convert<&HitTestRequest::direction, Point3ToJson, Point3FromJson>("direction"),
+    List<&HitTestRequest::candidates, HitCandidateToJson, HitCandidateFromJson>("candidates"),
+    Convert<&HitTestRequest::hitFound, Number<uint8_t>, ByteFromJson>("hitFound"),
+};
+
+// A flat record: read at depth 0, its errors into `error`.
+template <typename R, std::size_t N>
+bool ReadFlat(const Json& j, const std::string& path, R& record, const FieldSpec<R> (&fields)[N], std::string& error) {
+  Reading reading{error, 0};
+  return ReadFields(j, path, record, fields, reading);
 }
 
 }  // namespace
 
-bool RecordFromJson(const Json& j, const std::string& path, Qx3DViewAPI::DataBinExtention& r, std::string& error) {
-  return RecordAt(j, path, r, 0, error);
+Json RecordToJson(const DataBinExtention& r) { return WriteFields(r, kRecordFields); }
+
+bool RecordFromJson(const Json& j, const std::string& path, DataBinExtention& r, std::string& error) {
+  Reading reading{error, 0};
+  return RecordFieldsAt(j, path, r, reading);
 }
 
-Json VertexToJson(const Qx3DViewAPI::VertexInfo& v) {
-  Json out = Json::object();
-  out["position"] = Point3ToJson(v.position);
-  out["normal"] = Point3ToJson(v.normal);
-  out["u"] = DoubleToJson(v.u);
-  out["v"] = DoubleToJson(v.v);
-  return out;
+Json VertexToJson(const VertexInfo& v) { return WriteFields(v, kVertexFields); }
+
+bool VertexFromJson(const Json& j, const std::string& path, VertexInfo& v, std::string& error) {
+  return ReadFlat(j, path, v, kVertexFields, error);
 }
 
-bool VertexFromJson(const Json& j, const std::string& path, Qx3DViewAPI::VertexInfo& v, std::string& error) {
-  if (!CheckObject(j, path, {"position", "normal", "u", "v"}, error)) return false;
-  Qx3DViewAPI::VertexInfo out;
-  const bool ok =
-      Field(j, "position", path,
-            [&](const Json& x, const std::string& p) { return Point3FromJson(x, p, out.position, error); }) &&
-      Field(j, "normal", path,
-            [&](const Json& x, const std::string& p) { return Point3FromJson(x, p, out.normal, error); }) &&
-      Field(j, "u", path, [&](const Json& x, const std::string& p) { return DoubleFromJson(x, p, out.u, error); }) &&
-      Field(j, "v", path, [&](const Json& x, const std::string& p) { return DoubleFromJson(x, p, out.v, error); });
-  if (!ok) return false;
-  v = out;
-  return true;
+Json TriangleToJson(const TriangleInfo& t) { return WriteFields(t, kTriangleFields); }
+
+bool TriangleFromJson(const Json& j, const std::string& path, TriangleInfo& t, std::string& error) {
+  return ReadFlat(j, path, t, kTriangleFields, error);
 }
 
-Json TriangleToJson(const Qx3DViewAPI::TriangleInfo& t) {
-  Json out = Json::object();
-  Json vertices = Json::array();
-  for (const auto& v : t.vertices) vertices.push_back(VertexToJson(v));
-  out["vertices"] = std::move(vertices);
-  out["reserved"] = Json::array({t.reserved[0], t.reserved[1]});
-  return out;
-}
-
-bool TriangleFromJson(const Json& j, const std::string& path, Qx3DViewAPI::TriangleInfo& t, std::string& error) {
-  if (!CheckObject(j, path, {"vertices", "reserved"}, error)) return false;
-  Qx3DViewAPI::TriangleInfo out;
-  const bool ok =
-      Field(j, "vertices", path,
-            [&](const Json& v, const std::string& p) {
-              if (!v.is_array() || v.size() != 3) return Fail(error, p, "expected an array of 3 vertices");
-              for (std::size_t i = 0; i < 3; ++i) {
-                if (!VertexFromJson(v[i], Sub(p, i), out.vertices[i], error)) return false;
-              }
-              return true;
-            }) &&
-      Field(j, "reserved", path, [&](const Json& v, const std::string& p) {
-        if (!v.is_array() || v.size() != 2) return Fail(error, p, "expected an array of 2 integers");
-        for (std::size_t i = 0; i < 2; ++i) {
-          if (!Int32FromJson(v[i], Sub(p, i), out.reserved[i], error)) return false;
-        }
-        return true;
-      });
-  if (!ok) return false;
-  t = out;
-  return true;
-}
-
-Json TrianglesToJson(const std::vector<Qx3DViewAPI::TriangleInfo>& list) {
+Json TrianglesToJson(const std::vector<TriangleInfo>& list) {
   Json out = Json::array();
   for (const auto& t : list) out.push_back(TriangleToJson(t));
   return out;
 }
 
-bool TrianglesFromJson(const Json& j, const std::string& path, std::vector<Qx3DViewAPI::TriangleInfo>& list,
-                       std::string& error) {
-  return ListFromJson(j, path, list, error, [&](const Json& e, const std::string& p, Qx3DViewAPI::TriangleInfo& t) {
-    return TriangleFromJson(e, p, t, error);
-  });
+bool TrianglesFromJson(const Json& j, const std::string& path, std::vector<TriangleInfo>& list, std::string& error) {
+  return ListFromJson(j, path, list, error,
+                      [&](const Json& e, const std::string& p, TriangleInfo& t) { return TriangleFromJson(e, p, t, error); });
 }
 
-Json IndicesToJson(const Qx3DViewAPI::TriangleIndices& t) {
-  return Json::array({t.index[0], t.index[1], t.index[2]});
-}
+Json IndicesToJson(const TriangleIndices& t) { return Json::array({t.index[0], t.index[1], t.index[2]}); }
 
-bool IndicesFromJson(const Json& j, const std::string& path, Qx3DViewAPI::TriangleIndices& t, std::string& error) {
+bool IndicesFromJson(const Json& j, const std::string& path, TriangleIndices& t, std::string& error) {
   if (!j.is_array() || j.size() != 3) return Fail(error, path, "expected [i, j, k]");
-  Qx3DViewAPI::TriangleIndices out;
+  TriangleIndices out;
   for (std::size_t i = 0; i < 3; ++i) {
     if (!Int32FromJson(j[i], Sub(path, i), out.index[i], error)) return false;
   }
@@ -504,206 +669,29 @@ bool IndicesFromJson(const Json& j, const std::string& path, Qx3DViewAPI::Triang
   return true;
 }
 
-Json MeshToJson(const Qx3DViewAPI::MeshInfo& m) {
-  Json out = Json::object();
-  Json vertex_chunks = Json::array();
-  for (const auto& chunk : m.vertexChunks) {
-    Json list = Json::array();
-    for (const auto& v : chunk) list.push_back(VertexToJson(v));
-    vertex_chunks.push_back(std::move(list));
-  }
-  Json triangle_chunks = Json::array();
-  for (const auto& chunk : m.triangleChunks) {
-    Json list = Json::array();
-    for (const auto& t : chunk) list.push_back(IndicesToJson(t));
-    triangle_chunks.push_back(std::move(list));
-  }
-  out["vertexChunks"] = std::move(vertex_chunks);
-  out["triangleChunks"] = std::move(triangle_chunks);
-  out["colour"] = ColourToJson(m.colour);
-  out["maxVerticesPerChunk"] = m.maxVerticesPerChunk;
-  out["maxTrianglesPerChunk"] = m.maxTrianglesPerChunk;
-  return out;
+Json MeshToJson(const MeshInfo& m) { return WriteFields(m, kMeshFields); }
+
+bool MeshFromJson(const Json& j, const std::string& path, MeshInfo& m, std::string& error) {
+  return ReadFlat(j, path, m, kMeshFields, error);
 }
 
-bool MeshFromJson(const Json& j, const std::string& path, Qx3DViewAPI::MeshInfo& m, std::string& error) {
-  if (!CheckObject(j, path,
-                   {"vertexChunks", "triangleChunks", "colour", "maxVerticesPerChunk", "maxTrianglesPerChunk"}, error)) {
-    return false;
-  }
-  Qx3DViewAPI::MeshInfo out;
-  const bool ok =
-      Field(j, "vertexChunks", path,
-            [&](const Json& v, const std::string& p) {
-              return ListFromJson(v, p, out.vertexChunks, error, [&](const Json& c, const std::string& cp, auto& chunk) {
-                return ListFromJson(c, cp, chunk, error, [&](const Json& e, const std::string& ep, auto& vertex) {
-                  return VertexFromJson(e, ep, vertex, error);
-                });
-              });
-            }) &&
-      Field(j, "triangleChunks", path,
-            [&](const Json& v, const std::string& p) {
-              return ListFromJson(v, p, out.triangleChunks, error,
-                                  [&](const Json& c, const std::string& cp, auto& chunk) {
-                                    return ListFromJson(c, cp, chunk, error,
-                                                        [&](const Json& e, const std::string& ep, auto& tri) {
-                                                          return IndicesFromJson(e, ep, tri, error);
-                                                        });
-                                  });
-            }) &&
-      Field(j, "colour", path,
-            [&](const Json& v, const std::string& p) { return ColourFromJson(v, p, out.colour, error); }) &&
-      Field(j, "maxVerticesPerChunk", path,
-            [&](const Json& v, const std::string& p) { return Int32FromJson(v, p, out.maxVerticesPerChunk, error); }) &&
-      Field(j, "maxTrianglesPerChunk", path, [&](const Json& v, const std::string& p) {
-        return Int32FromJson(v, p, out.maxTrianglesPerChunk, error);
-      });
-  if (!ok) return false;
-  m = std::move(out);
-  return true;
+Json TextInfoToJson(const TextInfo& t) { return WriteFields(t, kTextFields); }
+
+bool TextInfoFromJson(const Json& j, const std::string& path, TextInfo& t, std::string& error) {
+  return ReadFlat(j, path, t, kTextFields, error);
 }
 
-Json TextInfoToJson(const Qx3DViewAPI::TextInfo& t) {
-  Json out = Json::object();
-  out["position"] = Point3ToJson(t.position);
-  out["direction"] = Point3ToJson(t.direction);
-  out["normal"] = Point3ToJson(t.normal);
-  out["text"] = TextToJson(t.text);
-  out["height"] = DoubleToJson(t.height);
-  out["factor"] = DoubleToJson(t.factor);
-  out["param1"] = t.param1;
-  out["colour"] = ColourToJson(t.colour);
-  out["param2"] = DoubleToJson(t.param2);
-  out["param3"] = t.param3;
-  out["param4"] = t.param4;
-  return out;
+Json EntityToJson(const EntityInfo& e) { return WriteFields(e, kEntityFields); }
+
+bool EntityFromJson(const Json& j, const std::string& path, EntityInfo& e, std::string& error) {
+  Reading reading{error, 0};
+  return EntityFieldsAt(j, path, e, reading);
 }
 
-bool TextInfoFromJson(const Json& j, const std::string& path, Qx3DViewAPI::TextInfo& t, std::string& error) {
-  if (!CheckObject(j, path,
-                   {"position", "direction", "normal", "text", "height", "factor", "param1", "colour", "param2",
-                    "param3", "param4"},
-                   error)) {
-    return false;
-  }
-  Qx3DViewAPI::TextInfo out;
-  auto point = [&](double* target) {
-    return [&error, target](const Json& v, const std::string& p) { return Point3FromJson(v, p, target, error); };
-  };
-  auto number = [&](double& target) {
-    return [&error, &target](const Json& v, const std::string& p) { return DoubleFromJson(v, p, target, error); };
-  };
-  auto integer = [&](int32_t& target) {
-    return [&error, &target](const Json& v, const std::string& p) { return Int32FromJson(v, p, target, error); };
-  };
-  const bool ok =
-      Field(j, "position", path, point(out.position)) && Field(j, "direction", path, point(out.direction)) &&
-      Field(j, "normal", path, point(out.normal)) &&
-      Field(j, "text", path, [&](const Json& v, const std::string& p) { return TextFromJson(v, p, out.text, error); }) &&
-      Field(j, "height", path, number(out.height)) && Field(j, "factor", path, number(out.factor)) &&
-      Field(j, "param1", path, integer(out.param1)) &&
-      Field(j, "colour", path,
-            [&](const Json& v, const std::string& p) { return ColourFromJson(v, p, out.colour, error); }) &&
-      Field(j, "param2", path, number(out.param2)) && Field(j, "param3", path, integer(out.param3)) &&
-      Field(j, "param4", path,
-            [&](const Json& v, const std::string& p) { return ByteFromJson(v, p, out.param4, error); });
-  if (!ok) return false;
-  t = std::move(out);
-  return true;
-}
+Json CameraToJson(const HostCamera& c) { return WriteFields(c, kCameraFields); }
 
-Json EntityToJson(const Qx3DViewAPI::EntityInfo& e) {
-  Json out = Json::object();
-  out["name"] = TextToJson(e.name);
-  out["flag"] = e.flag;
-  out["colour"] = ColourToJson(e.colour);
-  out["triangles"] = TrianglesToJson(e.triangles);
-  Json meshes = Json::array();
-  for (const auto& m : e.meshes) meshes.push_back(MeshToJson(m));
-  out["meshes"] = std::move(meshes);
-  Json texts = Json::array();
-  for (const auto& t : e.texts) texts.push_back(TextInfoToJson(t));
-  out["texts"] = std::move(texts);
-  out["customData"] = RecordToJson(e.customData);
-  Json children = Json::array();
-  for (const auto& c : e.children) children.push_back(EntityToJson(c));
-  out["children"] = std::move(children);
-  return out;
-}
-
-namespace {
-
-bool EntityAt(const Json& j, const std::string& path, Qx3DViewAPI::EntityInfo& e, int depth, std::string& error) {
-  if (depth > kMaxDepth) return Fail(error, path, "entities nested too deeply");
-  if (!CheckObject(j, path, {"name", "flag", "colour", "triangles", "meshes", "texts", "customData", "children"},
-                   error)) {
-    return false;
-  }
-  Qx3DViewAPI::EntityInfo out;
-  const bool ok =
-      Field(j, "name", path, [&](const Json& v, const std::string& p) { return TextFromJson(v, p, out.name, error); }) &&
-      Field(j, "flag", path, [&](const Json& v, const std::string& p) { return ByteFromJson(v, p, out.flag, error); }) &&
-      Field(j, "colour", path,
-            [&](const Json& v, const std::string& p) { return ColourFromJson(v, p, out.colour, error); }) &&
-      Field(j, "triangles", path,
-            [&](const Json& v, const std::string& p) { return TrianglesFromJson(v, p, out.triangles, error); }) &&
-      Field(j, "meshes", path,
-            [&](const Json& v, const std::string& p) {
-              return ListFromJson(v, p, out.meshes, error, [&](const Json& m, const std::string& mp, auto& mesh) {
-                return MeshFromJson(m, mp, mesh, error);
-              });
-            }) &&
-      Field(j, "texts", path,
-            [&](const Json& v, const std::string& p) {
-              return ListFromJson(v, p, out.texts, error, [&](const Json& t, const std::string& tp, auto& text) {
-                return TextInfoFromJson(t, tp, text, error);
-              });
-            }) &&
-      Field(j, "customData", path,
-            [&](const Json& v, const std::string& p) { return RecordAt(v, p, out.customData, 0, error); }) &&
-      Field(j, "children", path, [&](const Json& v, const std::string& p) {
-        return ListFromJson(v, p, out.children, error, [&](const Json& c, const std::string& cp, auto& child) {
-          return EntityAt(c, cp, child, depth + 1, error);
-        });
-      });
-  if (!ok) return false;
-  e = std::move(out);
-  return true;
-}
-
-}  // namespace
-
-bool EntityFromJson(const Json& j, const std::string& path, Qx3DViewAPI::EntityInfo& e, std::string& error) {
-  return EntityAt(j, path, e, 0, error);
-}
-
-Json CameraToJson(const Qx3DViewAPI::HostCamera& c) {
-  Json out = Json::object();
-  out["eye"] = PointToJson(c.eye);
-  out["lookAt"] = PointToJson(c.lookAt);
-  out["fov"] = DoubleToJson(c.fov);
-  if (c.flag <= 1) {
-    out["flag"] = c.flag != 0;
-  } else {
-    out["flag"] = c.flag;
-  }
-  out["up"] = VectorToJson(c.up);
-  return out;
-}
-
-bool CameraFromJson(const Json& j, const std::string& path, Qx3DViewAPI::HostCamera& c, std::string& error) {
-  if (!CheckObject(j, path, {"eye", "lookAt", "fov", "flag", "up"}, error)) return false;
-  Qx3DViewAPI::HostCamera out;
-  const bool ok =
-      Field(j, "eye", path, [&](const Json& v, const std::string& p) { return PointFromJson(v, p, out.eye, error); }) &&
-      Field(j, "lookAt", path,
-            [&](const Json& v, const std::string& p) { return PointFromJson(v, p, out.lookAt, error); }) &&
-      Field(j, "fov", path, [&](const Json& v, const std::string& p) { return DoubleFromJson(v, p, out.fov, error); }) &&
-      Field(j, "flag", path, [&](const Json& v, const std::string& p) { return ByteFromJson(v, p, out.flag, error); }) &&
-      Field(j, "up", path, [&](const Json& v, const std::string& p) { return VectorFromJson(v, p, out.up, error); });
-  if (!ok) return false;
-  c = out;
-  return true;
+bool CameraFromJson(const Json& j, const std::string& path, HostCamera& c, std::string& error) {
+  return ReadFlat(j, path, c, kCameraFields, error);
 }
 
 Json ModelTypeToJson(const Qx3DViewAPI::ModelTypeRecord& t) {
@@ -716,63 +704,16 @@ Json ModelTypeToJson(const Qx3DViewAPI::ModelTypeRecord& t) {
   return out;
 }
 
-Json HitCandidateToJson(const Qx3DViewAPI::HitCandidate& c) {
-  Json out = Json::object();
-  out["name"] = TextToJson(c.name);
-  out["distance"] = DoubleToJson(c.distance);
-  out["hitPoint"] = Point3ToJson(c.hitPoint);
-  out["hit"] = c.hit;
-  out["pending"] = c.pending;
-  return out;
+Json HitCandidateToJson(const HitCandidate& c) { return WriteFields(c, kHitCandidateFields); }
+
+bool HitCandidateFromJson(const Json& j, const std::string& path, HitCandidate& c, std::string& error) {
+  return ReadFlat(j, path, c, kHitCandidateFields, error);
 }
 
-bool HitCandidateFromJson(const Json& j, const std::string& path, Qx3DViewAPI::HitCandidate& c, std::string& error) {
-  if (!CheckObject(j, path, {"name", "distance", "hitPoint", "hit", "pending"}, error)) return false;
-  Qx3DViewAPI::HitCandidate out;
-  const bool ok =
-      Field(j, "name", path, [&](const Json& v, const std::string& p) { return TextFromJson(v, p, out.name, error); }) &&
-      Field(j, "distance", path,
-            [&](const Json& v, const std::string& p) { return DoubleFromJson(v, p, out.distance, error); }) &&
-      Field(j, "hitPoint", path,
-            [&](const Json& v, const std::string& p) { return Point3FromJson(v, p, out.hitPoint, error); }) &&
-      Field(j, "hit", path, [&](const Json& v, const std::string& p) { return ByteFromJson(v, p, out.hit, error); }) &&
-      Field(j, "pending", path,
-            [&](const Json& v, const std::string& p) { return ByteFromJson(v, p, out.pending, error); });
-  if (!ok) return false;
-  c = std::move(out);
-  return true;
-}
+Json HitTestToJson(const HitTestRequest& r) { return WriteFields(r, kHitTestFields); }
 
-Json HitTestToJson(const Qx3DViewAPI::HitTestRequest& r) {
-  Json out = Json::object();
-  out["origin"] = Point3ToJson(r.origin);
-  out["direction"] = Point3ToJson(r.direction);
-  Json candidates = Json::array();
-  for (const auto& c : r.candidates) candidates.push_back(HitCandidateToJson(c));
-  out["candidates"] = std::move(candidates);
-  out["hitFound"] = r.hitFound;
-  return out;
-}
-
-bool HitTestFromJson(const Json& j, const std::string& path, Qx3DViewAPI::HitTestRequest& r, std::string& error) {
-  if (!CheckObject(j, path, {"origin", "direction", "candidates", "hitFound"}, error)) return false;
-  Qx3DViewAPI::HitTestRequest out;
-  const bool ok =
-      Field(j, "origin", path,
-            [&](const Json& v, const std::string& p) { return Point3FromJson(v, p, out.origin, error); }) &&
-      Field(j, "direction", path,
-            [&](const Json& v, const std::string& p) { return Point3FromJson(v, p, out.direction, error); }) &&
-      Field(j, "candidates", path,
-            [&](const Json& v, const std::string& p) {
-              return ListFromJson(v, p, out.candidates, error, [&](const Json& c, const std::string& cp, auto& cand) {
-                return HitCandidateFromJson(c, cp, cand, error);
-              });
-            }) &&
-      Field(j, "hitFound", path,
-            [&](const Json& v, const std::string& p) { return ByteFromJson(v, p, out.hitFound, error); });
-  if (!ok) return false;
-  r = std::move(out);
-  return true;
+bool HitTestFromJson(const Json& j, const std::string& path, HitTestRequest& r, std::string& error) {
+  return ReadFlat(j, path, r, kHitTestFields, error);
 }
 
 // ---- Host state -----------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "common/system_texts.h"
+#include "platform/tools_library.h"
 
 namespace vanthost {
 
@@ -62,6 +63,18 @@ bool PluginLoader::Load(const std::string& plugin_path, const std::optional<std:
       return false;
     }
   }
+  // A host process has its tools library loaded before any plug-in: the one
+  // beside the plug-in's build, unless the process has one already. Without
+  // it the plug-in still runs; its picks select nothing.
+  const fs::path tools = fs::path(plugin_path).parent_path() / platform::ToolsLibraryFileName();
+  if (platform::FindSetMouseSelectedModel() == nullptr && fs::is_regular_file(tools, ec)) {
+    tools_handle_ = loader_os::OpenLibrary(tools.string(), error);
+    if (tools_handle_ == nullptr) {
+      error = "loading " + tools.string() + ": " + error;
+      Unload();
+      return false;
+    }
+  }
   handle_ = loader_os::OpenLibrary(copy_path_, error);
   if (handle_ == nullptr) {
     error = "loading " + copy_path_ + ": " + error;
@@ -81,7 +94,50 @@ bool PluginLoader::Load(const std::string& plugin_path, const std::optional<std:
   return true;
 }
 
+bool PluginLoader::LoadFurther(const std::string& plugin_path, std::string& error) {
+  if (handle_ == nullptr) {
+    error = "plug-in " + plugin_path + ": the module must be loaded first";
+    return false;
+  }
+  std::error_code ec;
+  if (!fs::is_regular_file(plugin_path, ec)) {
+    error = "plug-in " + plugin_path + ": not a file";
+    return false;
+  }
+  const fs::path copy = fs::path(copy_path_).parent_path() / fs::path(plugin_path).filename();
+  if (fs::exists(copy, ec)) {
+    error = "plug-in " + plugin_path + ": a plug-in of that file name is already loaded";
+    return false;
+  }
+  if (!fs::copy_file(plugin_path, copy, ec)) {
+    error = "copy of " + plugin_path + " to " + copy.string() + ": " + ec.message();
+    return false;
+  }
+  void* handle = loader_os::OpenLibrary(copy.string(), error);
+  if (handle == nullptr) {
+    error = "loading " + copy.string() + ": " + error;
+    fs::remove(copy, ec);
+    return false;
+  }
+  auto entry = reinterpret_cast<bool (*)(EntryCommand*)>(loader_os::FindSymbol(handle, "QxVantAPPEntryPoint"));
+  if (entry == nullptr) {
+    error = plugin_path + ": no QxVantAPPEntryPoint export";
+    loader_os::CloseLibrary(handle);
+    fs::remove(copy, ec);
+    return false;
+  }
+  further_handles_.push_back(handle);
+  further_entries_.push_back(entry);
+  return true;
+}
+
 void PluginLoader::Unload() {
+  // Further plug-ins hold the module; they go first, last loaded first.
+  while (!further_handles_.empty()) {
+    loader_os::CloseLibrary(further_handles_.back());
+    further_handles_.pop_back();
+  }
+  further_entries_.clear();
   if (handle_ != nullptr) {
     // A host must not leave its clock inside a library that is going away.
     if (functions_.setPlatformHooks != nullptr) functions_.setPlatformHooks(nullptr);
@@ -89,6 +145,10 @@ void PluginLoader::Unload() {
     handle_ = nullptr;
   }
   functions_ = PluginFunctions();
+  if (tools_handle_ != nullptr) {
+    loader_os::CloseLibrary(tools_handle_);
+    tools_handle_ = nullptr;
+  }
   if (!run_dir_.empty()) {
     std::error_code ec;
     fs::remove_all(run_dir_, ec);

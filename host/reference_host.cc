@@ -3,7 +3,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "qxvant/ogre_app_tools.h"
+#include "platform/tools_library.h"
 
 namespace vanthost {
 namespace {
@@ -144,8 +144,11 @@ bool ReferenceHost::CallEntry(int32_t code, int32_t* value, bool null_argument) 
   return result;
 }
 
-void ReferenceHost::SetMouseSelection(const std::optional<std::string>& name) {
-  QxVant::APP::SetMouseSelectedModel(name ? name->c_str() : nullptr);
+bool ReferenceHost::SetMouseSelection(const std::optional<std::string>& name) {
+  const platform::SetMouseSelectedModelFn set_selection = platform::FindSetMouseSelectedModel();
+  if (set_selection == nullptr) return false;
+  set_selection(name ? name->c_str() : nullptr);
+  return true;
 }
 
 }  // namespace vanthost

@@ -64,7 +64,8 @@ struct InterfaceSelection {
 
 class ReferenceHost {
  public:
-  // Clears the tools library's mouse selection (one per process).
+  // Clears the tools library's mouse selection (one per process), when the
+  // process has the library loaded.
   ReferenceHost();
   // Does not call the plug-in (it may be gone): call DetachPlugin first to
   // give an in-process plug-in its own clock and window back.
@@ -115,8 +116,10 @@ class ReferenceHost {
   // int32 that is returned in `value`. False when nothing is attached.
   bool CallEntry(int32_t code, int32_t* value = nullptr, bool null_argument = false);
 
-  // The mouse selection of the tools library answers `name` (nothing: no pick).
-  void SetMouseSelection(const std::optional<std::string>& name);
+  // The mouse selection of the tools library answers `name` (nothing: no
+  // pick). False when the process has no tools library loaded: a pick then
+  // selects nothing.
+  bool SetMouseSelection(const std::optional<std::string>& name);
 
  private:
   HostDocument document_;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/system_texts.h"
+#include "label/label_legibility.h"
 #include "label/label_turn.h"
 #include "platform/guid.h"
 
@@ -165,22 +166,34 @@ bool AddCentredQuad(Qx3DViewAPI::EntityInfo& entity, const ge::Point3d& t, const
 // made (without a camera the label keeps its geometry as built): half turns
 // about the text's own centre first, then the turn by the angle about the
 // label's axis through the anchor, the same matrix the re-orientation of
-// labels gives. The arrows of the label get the plain turn.
+// labels gives. The arrows of the label get the plain turn. A text that the
+// turn would leave mirrored, upside down or edge-on is turned anew; its
+// arrows then follow the text when it stays in its axis plane.
 void TurnText(CPipeLabelMng& manager, IHostEntities& entities, const ID& entity, const LabelTurn& turn,
-              const ge::Point3d& anchor, const ge::Vector3d& axis, const ge::Vector3d& side,
-              const ge::Point3d& centre) {
-  if (turn.angle > 0) manager.ArrowTransform = ge::FromHost(AxisTurnMatrix(turn.angle, axis, anchor));
-  if (turn.angle > 0 || turn.backwards || turn.upside_down) {
-    entities.SetEntityTransform(
-        entity, TextTurnMatrix(turn.angle, axis, anchor, turn.backwards, turn.upside_down, side, centre), 0);
+              const LabelView* view, const ge::Point3d& anchor, const ge::Vector3d& axis, const ge::Vector3d& side,
+              const ge::Point3d& centre, const BuiltText& built) {
+  const Qx3DViewAPI::AcGeMatrix3d today =
+      TextTurnMatrix(turn.angle, axis, anchor, turn.backwards, turn.upside_down, side, centre);
+  const MendedTurn mend =
+      view != nullptr ? MendTextTurn(*view, built, {anchor, axis}, ge::FromHost(today)) : MendedTurn();
+  if (mend.mended) {
+    if (mend.arrows_follow) {
+      manager.ArrowTransform = ge::FromHost(AxisTurnMatrix(mend.arrow_angle, axis, anchor));
+    } else if (turn.angle > 0) {
+      manager.ArrowTransform = ge::FromHost(AxisTurnMatrix(turn.angle, axis, anchor));
+    }
+    entities.SetEntityTransform(entity, ge::ToHost(mend.text), 0);
+    return;
   }
+  if (turn.angle > 0) manager.ArrowTransform = ge::FromHost(AxisTurnMatrix(turn.angle, axis, anchor));
+  if (turn.angle > 0 || turn.backwards || turn.upside_down) entities.SetEntityTransform(entity, today, 0);
 }
 
 // The pipe-label and path-arrow text builders differ only in their family,
 // colour and the centre of the half turns.
 bool CreateTurnedText(LabelFamily family, CPipeLabelMng& manager, HostBlock host, const Colour& colour,
                       const ge::Point3d& anchor, const TextInfo& text, const ge::Vector3d& up,
-                      const ge::Point3d& centre, LabelPlacement* placement, ID& entity_id) {
+                      const ge::Point3d& centre, LabelPlacement* placement, TextAnchor* mark, ID& entity_id) {
   IHostEntities* entities = host.Entities();
   if (entities == nullptr) return false;
   FamilyLists lists = ListsOf(family, manager);
@@ -194,16 +207,24 @@ bool CreateTurnedText(LabelFamily family, CPipeLabelMng& manager, HostBlock host
   const ge::Vector3d n = ge::VectorFromArray(text.normal);
   const ge::Vector3d side = n.crossProduct(d);
   LabelTurn turn;
-  FindLabelTurn(anchor, d, side, turn);
+  LabelView view;
+  const bool have_turn = FindLabelTurn(anchor, d, side, turn, view);
   if (placement != nullptr) {
     placement->Direction = d;
     placement->UpVector = side;
     placement->Normal = n;
   }
+  // The rectangle's centre, reading direction and up, as built.
+  const BuiltText built{t + (text.height / 2.0) * up.normal(), d, up.normal(), true};
+  if (mark != nullptr) {
+    mark->Centre = built.centre;
+    mark->Reading = built.reading;
+    mark->Up = built.up;
+  }
   if (!AddCentredQuad(record, t, d, up, w, text.height)) return false;
   if (!entities->CreateMeshEntity(record, entity)) return false;
 
-  TurnText(manager, *entities, entity, turn, anchor, d, side, centre);
+  TurnText(manager, *entities, entity, turn, have_turn ? &view : nullptr, anchor, d, side, centre, built);
   lists.entities.push_back(entity);
   entity_id = entity;
   return true;
@@ -243,7 +264,7 @@ bool CreateTextEntity(CPipeLabelMng& manager, HostBlock host, LabelPlacement& pl
                       const ge::Point3d& anchor, const TextInfo& text, const ge::Vector3d& up) {
   ID entity;
   if (!CreateTurnedText(LabelFamily::kPipeLabel, manager, host, kPipeLabelTextColour, anchor, text, up,
-                        placement.TextCentre, &placement, entity)) {
+                        placement.TextCentre, &placement, nullptr, entity)) {
     return false;
   }
   placement.TextEntityId = entity;
@@ -254,7 +275,7 @@ bool CreateTextEntity(CPipeLabelMng& manager, HostBlock host, TextAnchor& anchor
                       const TextInfo& text, const ge::Vector3d& up) {
   ID entity;
   if (!CreateTurnedText(LabelFamily::kPathArrow, manager, host, kPathArrowTextColour, pivot, text, up,
-                        anchor.Position, nullptr, entity)) {
+                        anchor.Position, nullptr, &anchor, entity)) {
     return false;
   }
   anchor.TextEntityId = entity;

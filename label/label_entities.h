@@ -13,12 +13,24 @@ namespace QxVantAppAsynchCMDManager {
 
 enum class LabelFamily { kPipeLabel, kPathArrow, kPairLabel };
 
-// Creates the entity of `primitive`; `entity_id` receives its ID.
+// Each builder appends every host object it makes (entity, material,
+// texture, companion) to the family's lists in the manager as soon as it
+// exists, and returns false at the first host failure (or without
+// host.Entities()). The text builders of pipe labels and path arrows may set
+// ArrowTransform (the turn their text was given); the builders read no other
+// field. Call on the host's delivering thread.
+
+// Creates the entity of `primitive` with its material and companion;
+// `entity_id` receives its ID. A pipe-label or path-arrow piece takes
+// ArrowTransform; a pair-label piece keeps the host's default.
 bool CreateArrowEntity(LabelFamily family, CPipeLabelMng& manager, HostBlock host,
                        Qx3DViewAPI::PrimitiveInfo primitive, QxVant::ID& entity_id);
 
-// Pipe-label member: completes `placement` (Direction, UpVector, Normal,
-// TextEntityId).
+// The text builders render `text` into a texture and make its textured
+// rectangle, `text.height` high along `up`, as wide as the image's
+// proportions give (no width for an image without rows).
+// Pipe-label member: turned towards the viewer about `anchor` at once;
+// completes `placement` (Direction, UpVector, Normal, TextEntityId).
 bool CreateTextEntity(CPipeLabelMng& manager, HostBlock host, LabelPlacement& placement,
                       const ge::Point3d& anchor, const Qx3DViewAPI::TextInfo& text,
                       const ge::Vector3d& up);

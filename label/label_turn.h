@@ -10,7 +10,9 @@
 #define QXVANT_LABEL_LABEL_TURN_H_
 
 #include "geometry/ge.h"
+#include "label/label_legibility.h"
 #include "qxvant/ge_types.h"
+#include "qxvant/host_records.h"
 
 namespace QxVantAppAsynchCMDManager {
 
@@ -23,6 +25,18 @@ struct LabelTurn {
 // Asks the camera how the label along `axis` through `pivot`, with `side` as
 // its up, must turn. False without a camera; `turn` is then left as it was.
 bool FindLabelTurn(const ge::Point3d& pivot, const ge::Vector3d& axis, const ge::Vector3d& side, LabelTurn& turn);
+// The same from one camera query, which also gives the view the turn is
+// checked against; `view` is left as it was without a camera.
+bool FindLabelTurn(const ge::Point3d& pivot, const ge::Vector3d& axis, const ge::Vector3d& side, LabelTurn& turn,
+                   LabelView& view);
+
+// The screen axes at scene point `p` (right = D x up, up = right x D, D from
+// the eye to p + offset) and the rules' turn of a label there, for a camera
+// already read: the label geometry tools' steps without their query.
+void ScreenAxesFor(const Qx3DViewAPI::HostCamera& camera, const ge::Vector3d& offset, const ge::Point3d& p,
+                   ge::Vector3d& right, ge::Vector3d& up);
+void AxisLabelTurnFor(const Qx3DViewAPI::HostCamera& camera, const ge::Vector3d& offset, const ge::Point3d& p,
+                      const ge::Vector3d& v1, const ge::Vector3d& v2, double& angle, bool& f1, bool& f2);
 
 // The turn by `angle` about `axis` through `pivot`: what arrow pieces get.
 Qx3DViewAPI::AcGeMatrix3d AxisTurnMatrix(double angle, const ge::Vector3d& axis, const ge::Point3d& pivot);

@@ -10,7 +10,7 @@
 #include "label/label_entities.h"
 #include "label/label_geometry.h"
 #include "platform/codepage.h"
-#include "qxvant/ogre_app_tools.h"
+#include "platform/tools_library.h"
 
 namespace QxVantAppAsynchCMDManager {
 
@@ -61,8 +61,10 @@ bool ShowPathArrows(std::string& handle, CPipeLabelMng& manager, HostBlock host)
   manager.ClearPathArrows(host);
   manager.PathArrowsShown = false;
 
+  // Without the host's tools library (or its function) nothing is picked.
   std::string name;
-  if (!QxVant::APP::GetMouseSelectedModel(name, nullptr, std::vector<std::string>())) return false;
+  const platform::MouseSelectedModelFn selected_model = platform::FindGetMouseSelectedModel();
+  if (selected_model == nullptr || !selected_model(name, nullptr, std::vector<std::string>())) return false;
   if (platform::FindText(name, texts::kPipe) == std::string::npos) return false;
   std::vector<std::string> pieces;
   CPipeLabelMng::SplitString('.', name, pieces);

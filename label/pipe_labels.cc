@@ -1,5 +1,6 @@
 #include "label/pipe_labels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -10,6 +11,7 @@
 #include "qxvant/codec/pipe_blocks.h"
 #include "label/label_entities.h"
 #include "label/label_geometry.h"
+#include "label/pipe_label_removal.h"
 #include "qxvant/host_records.h"
 
 namespace QxVantAppAsynchCMDManager {
@@ -50,6 +52,28 @@ bool WithinReach(const PipeLabelInfo& record, const ge::Vector3d& offset, const 
   return d <= show_distance;
 }
 
+// Refills NearPipeLabels with copies, assigned over the copies of the last
+// pass so that their texts and lists keep their storage.
+class NearCopies {
+ public:
+  explicit NearCopies(std::vector<PipeLabelInfo>& near) : near_(near) {}
+  NearCopies(const NearCopies&) = delete;
+  NearCopies& operator=(const NearCopies&) = delete;
+  ~NearCopies() { near_.erase(near_.begin() + static_cast<std::ptrdiff_t>(count_), near_.end()); }
+  void Add(const PipeLabelInfo& record) {
+    if (count_ < near_.size()) {
+      near_[count_] = record;
+    } else {
+      near_.push_back(record);
+    }
+    ++count_;
+  }
+
+ private:
+  std::vector<PipeLabelInfo>& near_;
+  std::size_t count_ = 0;
+};
+
 // One record of a view pass: create on first reach, then show; hide beyond.
 void PassRecord(PipeLabelInfo& record, CPipeLabelMng& manager, const HostBlock& host,
                 const ge::Vector3d& offset, const ge::Point3d& eye) {
@@ -61,6 +85,29 @@ void PassRecord(PipeLabelInfo& record, CPipeLabelMng& manager, const HostBlock& 
     SetPipeLabelHidden(host, true, record);
   }
 }
+
+// The same label data as collected before: kind, name, text and points.
+bool SameLabelData(const PipeLabelInfo& a, const PipeLabelInfo& b) {
+  return a.PipeKind == b.PipeKind && a.Name == b.Name && a.Text == b.Text && a.AxisPoints == b.AxisPoints &&
+         a.LabelPoints == b.LabelPoints && a.Directions == b.Directions;
+}
+
+// AddPipeLabel's steps, storing the record at `index` of PipeLabels: in place
+// of the record there, or appended at the end.
+void PlacePipeLabel(PipeLabelInfo record, CPipeLabelMng& manager, const HostBlock& host, const ge::Point3d& eye,
+                    std::size_t index) {
+  manager.NearPipeLabels.clear();
+  manager.PipeLabelReach.MarkStale();
+  const ge::Vector3d offset = OriginOffset(host);
+  if (manager.ShowPipeLabel) PassRecord(record, manager, host, offset, eye);
+  if (index < manager.PipeLabels.size()) {
+    manager.PipeLabels[index] = std::move(record);
+  } else {
+    manager.PipeLabels.push_back(std::move(record));
+  }
+}
+
+bool BuildPipeLabel(CPipeLabelMng& manager, HostBlock host, PipeLabelInfo& record);
 
 }  // namespace
 
@@ -88,7 +135,20 @@ void CollectPipeLabel(Qx3DViewAPI::EntityInfo entity, HostBlock host) {
   host.View()->GetCamera(camera);
 
   CPipeLabelMng& manager = CPipeLabelMng::GetInstance();
-  AddPipeLabel(std::move(record), manager, host, ge::FromHost(camera.eye));
+  record.EntityName = entity.name;
+  // A scan after a scan (or after each load) meets the same entities again:
+  // an unchanged label stays as it is; a changed one is made anew in the
+  // old one's place.
+  std::vector<PipeLabelInfo>& labels = manager.PipeLabels;
+  const auto same = std::find_if(labels.begin(), labels.end(),
+                                 [&entity](const PipeLabelInfo& r) { return r.EntityName == entity.name; });
+  if (same == labels.end()) {
+    AddPipeLabel(std::move(record), manager, host, ge::FromHost(camera.eye));
+  } else if (!SameLabelData(*same, record)) {
+    const std::size_t index = static_cast<std::size_t>(same - labels.begin());
+    DeletePipeLabelObjects(manager, host, index, index + 1);
+    PlacePipeLabel(std::move(record), manager, host, ge::FromHost(camera.eye), index);
+  }
   manager.MarkPipeDataPresent();
 }
 
@@ -108,30 +168,70 @@ bool DecodePipeLabelData(int32_t pipe_kind, const std::string& name, PipeLabelIn
 
 bool AddPipeLabel(PipeLabelInfo record, CPipeLabelMng& manager, HostBlock host,
                   const ge::Point3d& eye) {
-  manager.NearPipeLabels.clear();
-  const ge::Vector3d offset = OriginOffset(host);
-  if (manager.ShowPipeLabel) PassRecord(record, manager, host, offset, eye);
-  manager.PipeLabels.push_back(std::move(record));
+  PlacePipeLabel(std::move(record), manager, host, eye, manager.PipeLabels.size());
   return true;
 }
 
 bool UpdatePipeLabels(CPipeLabelMng& manager, HostBlock host, const ge::Point3d& eye) {
-  manager.NearPipeLabels.clear();
+  NearCopies near(manager.NearPipeLabels);
   const ge::Vector3d offset = OriginOffset(host);
-  // By index: creating a label appends placements and identifiers to the
-  // manager but never touches PipeLabels itself.
-  for (std::size_t i = 0; i < manager.PipeLabels.size(); ++i) {
-    PipeLabelInfo& record = manager.PipeLabels[i];
-    if (!manager.ShowPipeLabel) {
+  std::vector<PipeLabelInfo>& labels = manager.PipeLabels;
+  LabelReachIndex& reach = manager.PipeLabelReach;
+  reach.Sync(labels);
+  // Only labels within reach and labels that own entities can meet a host
+  // call; the others are passed over. Both lists ascend, so the calls come
+  // in the order of PipeLabels, as a visit of every label would make them.
+  // Creating a label appends placements and identifiers to the manager but
+  // never touches PipeLabels itself, so the indices hold.
+  const std::vector<uint32_t>& owners = reach.WithEntities();
+  if (!manager.ShowPipeLabel) {
+    for (uint32_t i : owners) SetPipeLabelHidden(host, true, labels[i]);
+    return true;
+  }
+  std::vector<uint32_t> within;
+  reach.Within(labels, eye, offset, manager.ShowDistance, within);
+  std::vector<uint32_t> new_owners;
+  auto a = within.begin();
+  auto b = owners.begin();
+  while (a != within.end() || b != owners.end()) {
+    const bool is_within = a != within.end() && (b == owners.end() || *a <= *b);
+    const uint32_t i = is_within ? *a : *b;
+    if (is_within) ++a;
+    if (b != owners.end() && *b == i) ++b;
+    PipeLabelInfo& record = labels[i];
+    if (is_within) {
+      const bool owned = !record.EntityIds.empty();
+      if (!record.Shown) CreatePipeLabel(manager, host, record);
+      SetPipeLabelHidden(host, false, record);
+      near.Add(record);
+      if (!owned && !record.EntityIds.empty()) new_owners.push_back(i);
+    } else if (record.Shown) {
       SetPipeLabelHidden(host, true, record);
-    } else {
-      PassRecord(record, manager, host, offset, eye);
     }
   }
+  reach.AddWithEntities(new_owners);
   return true;
 }
 
 bool CreatePipeLabel(CPipeLabelMng& manager, HostBlock host, PipeLabelInfo& record) {
+  // Whatever the builders add to the family's lists from here on belongs to
+  // this label, also when a later piece fails.
+  const std::size_t materials = manager.PipeLabelMaterials.size();
+  const std::size_t textures = manager.PipeLabelTextures.size();
+  const std::size_t companions = manager.PipeLabelCompanions.size();
+  const bool made = BuildPipeLabel(manager, host, record);
+  const auto take = [](const std::vector<QxVant::ID>& list, std::size_t from, std::vector<QxVant::ID>& into) {
+    into.insert(into.end(), list.begin() + static_cast<std::ptrdiff_t>(from), list.end());
+  };
+  take(manager.PipeLabelMaterials, materials, record.MaterialIds);
+  take(manager.PipeLabelTextures, textures, record.TextureIds);
+  take(manager.PipeLabelCompanions, companions, record.CompanionIds);
+  return made;
+}
+
+namespace {
+
+bool BuildPipeLabel(CPipeLabelMng& manager, HostBlock host, PipeLabelInfo& record) {
   if (record.AxisPoints.empty() || record.LabelPoints.empty() || record.Directions.empty()) return false;
   const ge::Point3d anchor = record.AxisPoints[0];
   const ge::Point3d base = record.LabelPoints[0];
@@ -195,7 +295,9 @@ bool CreatePipeLabel(CPipeLabelMng& manager, HostBlock host, PipeLabelInfo& reco
   return true;
 }
 
-void SetPipeLabelHidden(HostBlock host, bool hidden, PipeLabelInfo record) {
+}  // namespace
+
+void SetPipeLabelHidden(HostBlock host, bool hidden, const PipeLabelInfo& record) {
   QxVant::APP::IHostEntities* entities = host.Entities();
   if (entities == nullptr) return;
   for (const QxVant::ID& id : record.EntityIds) entities->SetEntityHidden(id, hidden);

@@ -2,8 +2,12 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
+#include "label/label_geometry.h"
+#include "label/label_legibility.h"
 #include "label/label_turn.h"
 #include "qxvant/vant_asynch_event_tools.h"
 
@@ -30,11 +34,44 @@ void TurnArrows(const HostBlock& host, double angle, const ge::Vector3d& axis, c
   TurnArrows<std::initializer_list<QxVant::ID>>(host, angle, axis, pivot, ids);
 }
 
-bool IsNear(const CPipeLabelMng& manager, const std::string& name) {
-  for (const PipeLabelInfo& record : manager.NearPipeLabels) {
-    if (record.Name == name) return true;
+// The text matrix the turn rules gave, mended when it leaves the text
+// unreadable from the camera; `arrows` then says how the label's arrow
+// pieces turn.
+struct CheckedTurn {
+  Qx3DViewAPI::AcGeMatrix3d text;
+  bool arrows_follow = false;
+  double arrow_angle = 0;
+};
+
+CheckedTurn CheckTurn(const Qx3DViewAPI::AcGeMatrix3d& today, bool have_view, const LabelView& view,
+                      const BuiltText& built, const TurnAxis& axis) {
+  CheckedTurn checked;
+  checked.text = today;
+  if (!have_view) return checked;
+  const MendedTurn mend = MendTextTurn(view, built, axis, ge::FromHost(today));
+  if (!mend.mended) return checked;
+  checked.text = ge::ToHost(mend.text);
+  checked.arrows_follow = mend.arrows_follow;
+  checked.arrow_angle = mend.arrow_angle;
+  return checked;
+}
+
+// Arrow pieces turn with a mended text that stayed in its axis plane, else
+// by the rules' angle (and only when it is above 0).
+template <typename Ids>
+void TurnArrowsWith(const HostBlock& host, const CheckedTurn& checked, double angle, const ge::Vector3d& axis,
+                    const ge::Point3d& pivot, const Ids& ids) {
+  if (checked.arrows_follow) {
+    const Qx3DViewAPI::AcGeMatrix3d plain = AxisTurnMatrix(checked.arrow_angle, axis, pivot);
+    for (const QxVant::ID& id : ids) SetTransform(host, id, plain);
+    return;
   }
-  return false;
+  TurnArrows(host, angle, axis, pivot, ids);
+}
+
+void TurnArrowsWith(const HostBlock& host, const CheckedTurn& checked, double angle, const ge::Vector3d& axis,
+                    const ge::Point3d& pivot, std::initializer_list<QxVant::ID> ids) {
+  TurnArrowsWith<std::initializer_list<QxVant::ID>>(host, checked, angle, axis, pivot, ids);
 }
 
 }  // namespace
@@ -46,45 +83,64 @@ bool ReorientLabels(CPipeLabelMng& manager, HostBlock host) {
   return true;
 }
 
-bool ReorientPipeLabels(CPipeLabelMng& manager, HostBlock host, std::vector<LabelPlacement> placements) {
+bool ReorientPipeLabels(CPipeLabelMng& manager, HostBlock host, const std::vector<LabelPlacement>& placements) {
+  // Only labels near the eye are shown, so only those are worth turning: the
+  // names of the near records, looked up in one set rather than a walk of
+  // every near record for each placement.
+  std::unordered_set<std::string_view> near;
+  near.reserve(manager.NearPipeLabels.size());
+  for (const PipeLabelInfo& record : manager.NearPipeLabels) near.insert(record.Name);
   for (const LabelPlacement& label : placements) {
-    // Only labels near the eye are shown, so only those are worth turning.
-    if (!IsNear(manager, label.Name)) continue;
+    if (near.count(label.Name) == 0) continue;
     LabelTurn turn;
+    LabelView view;
     // Without a camera the label keeps what it has.
-    if (!FindLabelTurn(label.AnchorPoint, label.Direction, label.UpVector, turn)) continue;
+    if (!FindLabelTurn(label.AnchorPoint, label.Direction, label.UpVector, turn, view)) continue;
+    const ge::Vector3d reading = label.Direction.normal();
+    const BuiltText built{label.TextCentre, reading, MakeLabelUpVector(reading).normal(), true};
+    const CheckedTurn checked =
+        CheckTurn(TextTurnMatrix(turn.angle, label.Direction, label.AnchorPoint, turn.backwards, turn.upside_down,
+                                 label.UpVector, label.TextCentre),
+                  true, view, built, {label.AnchorPoint, label.Direction});
     // Null for labels without an arrow; the host ignores those.
-    TurnArrows(host, turn.angle, label.Direction, label.AnchorPoint, {label.ShaftEntityId, label.HeadEntityId});
-    SetTransform(host, label.TextEntityId,
-                 TextTurnMatrix(turn.angle, label.Direction, label.AnchorPoint, turn.backwards, turn.upside_down,
-                                label.UpVector, label.TextCentre));
+    TurnArrowsWith(host, checked, turn.angle, label.Direction, label.AnchorPoint,
+                   {label.ShaftEntityId, label.HeadEntityId});
+    SetTransform(host, label.TextEntityId, checked.text);
   }
   return true;
 }
 
-bool ReorientPathLabels(HostBlock host, std::vector<PathLabelPlacement> placements) {
+bool ReorientPathLabels(HostBlock host, const std::vector<PathLabelPlacement>& placements) {
   for (const PathLabelPlacement& path : placements) {
     // One axis, pivot and angle for every piece of the path: those of its
     // last arrow. Without a camera the angle stays 0 and the texts show their
     // geometry as built.
     LabelTurn turn;
-    FindLabelTurn(path.PivotPoint, path.Direction, path.UpVector, turn);
+    LabelView view;
+    const bool have_view = FindLabelTurn(path.PivotPoint, path.Direction, path.UpVector, turn, view);
+    // The arrows follow the first mark mended in its axis plane: one turn
+    // for every arrow of the path, as for its marks.
+    CheckedTurn arrows;
     for (const TextAnchor& anchor : path.TextAnchors) {
-      const Qx3DViewAPI::AcGeMatrix3d text = TextTurnMatrix(turn.angle, path.Direction, path.PivotPoint,
-                                                            turn.backwards, turn.upside_down, path.UpVector,
-                                                            anchor.Position);
-      SetTransform(host, anchor.ReservedId, text);
-      SetTransform(host, anchor.TextEntityId, text);
+      const CheckedTurn checked =
+          CheckTurn(TextTurnMatrix(turn.angle, path.Direction, path.PivotPoint, turn.backwards, turn.upside_down,
+                                   path.UpVector, anchor.Position),
+                    have_view, view, {anchor.Centre, anchor.Reading, anchor.Up, true},
+                    {path.PivotPoint, path.Direction});
+      if (checked.arrows_follow && !arrows.arrows_follow) arrows = checked;
+      SetTransform(host, anchor.ReservedId, checked.text);
+      SetTransform(host, anchor.TextEntityId, checked.text);
     }
-    TurnArrows(host, turn.angle, path.Direction, path.PivotPoint, path.ArrowEntityIds);
+    TurnArrowsWith(host, arrows, turn.angle, path.Direction, path.PivotPoint, path.ArrowEntityIds);
   }
   return true;
 }
 
-bool ReorientPairLabels(HostBlock host, std::vector<PairLabelPlacement> placements) {
+bool ReorientPairLabels(HostBlock host, const std::vector<PairLabelPlacement>& placements) {
   for (const PairLabelPlacement& pair : placements) {
     LabelTurn turn;
-    FindLabelTurn(pair.PivotPoint, pair.Axis, pair.TextDirection, turn);
+    LabelView view;
+    const bool have_view = FindLabelTurn(pair.PivotPoint, pair.Axis, pair.TextDirection, turn, view);
 
     // The pair text reads across the line and stands along it, so its flags
     // are taken from where the turn by the angle brings it: backwards when
@@ -97,14 +153,17 @@ bool ReorientPairLabels(HostBlock host, std::vector<PairLabelPlacement> placemen
     CVantAsynchEventTools::GetTextDirection(ge::ToHost(centre), ge::ToHost(turned_reading), ge::ToHost(pair.Axis),
                                             turn.backwards, turn.upside_down);
 
-    TurnArrows(host, turn.angle, pair.Axis, pair.PivotPoint,
-               {pair.ShaftEntityId, pair.FirstHeadEntityId, pair.SecondHeadEntityId});
     // An upside-down text turns half about its reading direction, a
     // backwards one half about the line, both through the text centre,
     // before the turn by the angle.
-    SetTransform(host, pair.TextEntityId,
-                 TextTurnMatrix(turn.angle, pair.Axis, pair.PivotPoint, turn.upside_down, turn.backwards,
-                                pair.TextDirection, pair.TextCentre));
+    const CheckedTurn checked =
+        CheckTurn(TextTurnMatrix(turn.angle, pair.Axis, pair.PivotPoint, turn.upside_down, turn.backwards,
+                                 pair.TextDirection, pair.TextCentre),
+                  have_view, view, {pair.TextCentre, pair.TextDirection.normal(), pair.Axis.normal(), false},
+                  {pair.PivotPoint, pair.Axis});
+    TurnArrowsWith(host, checked, turn.angle, pair.Axis, pair.PivotPoint,
+                   {pair.ShaftEntityId, pair.FirstHeadEntityId, pair.SecondHeadEntityId});
+    SetTransform(host, pair.TextEntityId, checked.text);
   }
   return true;
 }

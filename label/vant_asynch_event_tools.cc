@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-#include "entry/module.h"
+#include "module/module.h"
 #include "geometry/ge.h"
+#include "label/label_turn.h"
 
 namespace QxVantAppAsynchCMDManager {
 
@@ -28,15 +29,10 @@ ge::Matrix3d Rotation(double angle, const ge::Vector3d& axis, const ge::Point3d&
   return ge::Matrix3d::rotation(angle, axis, centre);
 }
 
-bool ComputeAngle(const CVantAsynchEventTools::Point& p, const CVantAsynchEventTools::Vector& v1,
-                  const CVantAsynchEventTools::Vector& v2, bool snap, double& angle, bool& f1, bool& f2) {
-  CVantAsynchEventTools::Vector right_host, up_host;
-  if (!CVantAsynchEventTools::GetScreenAxes(p, right_host, up_host)) return false;
-  const ge::Vector3d right = ge::FromHost(right_host);
-  const ge::Vector3d up = ge::FromHost(up_host);
-  const ge::Vector3d axis = ge::FromHost(v1);
-  const ge::Vector3d label_up = ge::FromHost(v2);
-
+// The turn of a label along `v1` with `v2` as its up, given the screen axes
+// at its point.
+void ComputeAngle(const ge::Vector3d& right, const ge::Vector3d& up, const ge::Vector3d& axis,
+                  const ge::Vector3d& label_up, bool snap, double& angle, bool& f1, bool& f2) {
   // The angle from +Z; the small margin keeps an axis laid out at exactly 10
   // degrees on the near side of the rule despite rounding.
   const double from_vertical =
@@ -59,18 +55,21 @@ bool ComputeAngle(const CVantAsynchEventTools::Point& p, const CVantAsynchEventT
   angle = theta;
   f1 = axis.dotProduct(right) < 0;
   f2 = turned_up.dotProduct(up) < 0;
+}
+
+bool ComputeAngle(const CVantAsynchEventTools::Point& p, const CVantAsynchEventTools::Vector& v1,
+                  const CVantAsynchEventTools::Vector& v2, bool snap, double& angle, bool& f1, bool& f2) {
+  CVantAsynchEventTools::Vector right, up;
+  if (!CVantAsynchEventTools::GetScreenAxes(p, right, up)) return false;
+  ComputeAngle(ge::FromHost(right), ge::FromHost(up), ge::FromHost(v1), ge::FromHost(v2), snap, angle, f1, f2);
   return true;
 }
 
 }  // namespace
 
-bool CVantAsynchEventTools::GetScreenAxes(const Point& p, Vector& right, Vector& up) {
-  QxVant::APP::IHostView* view = qxvant::Module::Host().View();
-  if (view == nullptr) return false;
-  Qx3DViewAPI::HostCamera camera;
-  if (!view->GetCamera(camera)) return false;
-
-  const ge::Point3d world = ge::FromHost(p) + OriginOffset();
+void ScreenAxesFor(const Qx3DViewAPI::HostCamera& camera, const ge::Vector3d& offset, const ge::Point3d& p,
+                   ge::Vector3d& right, ge::Vector3d& up) {
+  const ge::Point3d world = p + offset;
   const ge::Point3d eye = ge::FromHost(camera.eye);
   ge::Vector3d direction = world - eye;
   if (IsZero(direction)) {
@@ -87,12 +86,28 @@ bool CVantAsynchEventTools::GetScreenAxes(const Point& p, Vector& right, Vector&
   // as a plan with +Y up), and +Z when the view runs along +Y.
   const ge::Vector3d candidates[] = {ge::FromHost(camera.up).normal(), ge::Vector3d::kYAxis,
                                      ge::Vector3d::kZAxis};
-  ge::Vector3d screen_right;
   for (const ge::Vector3d& candidate : candidates) {
-    screen_right = direction.crossProduct(candidate);
-    if (screen_right.length() > 1e-9) break;
+    right = direction.crossProduct(candidate);
+    if (right.length() > 1e-9) break;
   }
-  const ge::Vector3d screen_up = screen_right.crossProduct(direction);
+  up = right.crossProduct(direction);
+}
+
+void AxisLabelTurnFor(const Qx3DViewAPI::HostCamera& camera, const ge::Vector3d& offset, const ge::Point3d& p,
+                      const ge::Vector3d& v1, const ge::Vector3d& v2, double& angle, bool& f1, bool& f2) {
+  ge::Vector3d right, up;
+  ScreenAxesFor(camera, offset, p, right, up);
+  ComputeAngle(right, up, v1, v2, false, angle, f1, f2);
+}
+
+
+bool CVantAsynchEventTools::GetScreenAxes(const Point& p, Vector& right, Vector& up) {
+  QxVant::APP::IHostView* view = qxvant::Module::Host().View();
+  if (view == nullptr) return false;
+  Qx3DViewAPI::HostCamera camera;
+  if (!view->GetCamera(camera)) return false;
+  ge::Vector3d screen_right, screen_up;
+  ScreenAxesFor(camera, OriginOffset(), ge::FromHost(p), screen_right, screen_up);
   right = ge::ToHost(screen_right);
   up = ge::ToHost(screen_up);
   return true;

@@ -25,8 +25,11 @@ class CAsynchCMDListener : public QxVant::APP::System::IMessage::IListenerEvent 
   // [request, answer] and answers true; without such an exchange false and
   // nothing touched. Every other event: true.
   bool OnEvent(QxVant::APP::System::HostMessage& message, void* argument) override;
+  // Does nothing; true.
   bool OnIdle(void* argument) override;
 
+  // The registration the entry code hands to the host, its id rewritten to
+  // each request kind in turn.
   QxVant::APP::System::ListenerRegistration& Registration() { return registration_; }
 
  private:

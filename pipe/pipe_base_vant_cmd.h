@@ -25,6 +25,7 @@ class CPipeBaseVantCmd : public IVantCmd {
   bool GetCustomPipe(const std::string& name, Qx3DViewAPI::EntityInfo& entity, int unused) override;
   // True when the text before the first '.' is exactly "Custom".
   bool IsCustomEntity(const std::string& name) override;
+  // "Custom", the prefix of every pipe the CAD side adds.
   std::string GetCustomPrefix() override;
   // The collision result of the two pipes, found under either order of
   // their names; the points come back in the order the pipes are named.

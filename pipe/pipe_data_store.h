@@ -22,15 +22,38 @@ namespace QxVantAppAsynchCMDManager {
 
 class CPipeDataStore {
  public:
+  // By pipe key: the host's named entity made for each pipe of the scene.
   std::map<std::string, QxVant::ID, platform::TextLess> PipeObjectIds;
+  // By pipe key: the entity record the CAD side sent (or the document held).
   std::map<std::string, Qx3DViewAPI::EntityInfo, platform::TextLess> CustomPipes;
+  // By collision key: "<firstPipe>_<secondPipe>" as the record names them.
   std::map<std::string, InsectInfo, platform::TextLess> PipeCollisions;
 
+  // Adds the pipes and collision records of a document record (type
+  // CustomPipeInfo) to CustomPipes and PipeCollisions, a later one of a key
+  // replacing an earlier; blocks that do not decode, and pipes without a key,
+  // are skipped. Pipes need the host's model data to decode. False, with
+  // nothing changed, for a record of another type.
   bool ImportCustomPipeInfo(const Qx3DViewAPI::DataBinExtention& record);
+  // Fills `record` with the document form of the store: caption and type,
+  // one block per pipe (encoded by the host's model data; none without it)
+  // and one child of collision records. Appends to what `record` holds.
+  // Always true.
   bool ExportCustomPipeInfo(Qx3DViewAPI::DataBinExtention& record) const;
+  // Stores the collision records of a scene entity's pipe collision
+  // children. False at the first damaged block; the records before it stay.
   bool ImportPipeInsections(const Qx3DViewAPI::EntityInfo& entity);
+  // Makes the host's named entity for the scene pipe `name` (and the custom
+  // pipe group's companion once per scene); a key seen before gets its
+  // entity made again under the same ID. False without host entities, for a
+  // name without a pipe key, or when the host fails.
   bool AssignPipeObjectId(const std::string& name);
+  // Deletes the host entity of `key` and forgets it and its record; a key
+  // with no host entity keeps its record and answers true. False without
+  // host entities.
   bool RemovePipe(const std::string& key);
+  // Forgets every pipe, entity ID and collision record (the host's objects
+  // stay).
   void Clear();
 
  private:

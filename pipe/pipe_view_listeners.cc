@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "qxvant/codec/pipe_blocks.h"
-#include "entry/module.h"
+#include "module/module.h"
 #include "pipe/pipe_listeners.h"
 #include "qxvant/message_ids.h"
 
@@ -86,6 +86,54 @@ double HalfFieldTangent(double field_of_view) {
   return tangent;
 }
 
+double Dot(const AcGeVector3d& a, const AcGeVector3d& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+AcGeVector3d Cross(const AcGeVector3d& a, const AcGeVector3d& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+double Length(const AcGeVector3d& v) { return std::sqrt(Dot(v, v)); }
+
+AcGeVector3d Between(const AcGePoint3d& from, const AcGePoint3d& to) {
+  return {to.x - from.x, to.y - from.y, to.z - from.z};
+}
+
+// An up vector the host can build a screen from: of some length, finite and
+// more than a degree away from the view direction either way.
+bool UpIsSound(const AcGeVector3d& up, const AcGeVector3d& view) {
+  static const double kParallelCos = std::cos(std::acos(-1.0) / 180.0);
+  const double lengths = Length(up) * Length(view);
+  if (!(lengths > 1e-12) || !std::isfinite(lengths)) return false;
+  return std::fabs(Dot(up, view)) / lengths <= kParallelCos;
+}
+
+// `candidate` made perpendicular to `view` and of unit length.
+AcGeVector3d Across(const AcGeVector3d& candidate, const AcGeVector3d& view) {
+  const double scale = Dot(candidate, view) / Dot(view, view);
+  AcGeVector3d across{candidate.x - scale * view.x, candidate.y - scale * view.y, candidate.z - scale * view.z};
+  const double length = Length(across);
+  return {across.x / length, across.y / length, across.z / length};
+}
+
+// A camera that looks along its own up (a view straight down keeps the
+// host's up +Z) has no screen: labels and the picture would turn at random.
+// The host's up stays where it is sound; otherwise the screen's up of the
+// camera the host had, brought across the new view, and else +Y (+Z for a
+// view along Y) take its place. `view` runs from the eye to the look-at; a
+// view of no length leaves the up alone, there being nothing to be parallel to.
+void MakeUpSound(const HostCamera& previous, const AcGeVector3d& view, HostCamera& camera) {
+  if (!(Length(view) > 1e-12) || !std::isfinite(Length(view)) || UpIsSound(camera.up, view)) return;
+  const AcGeVector3d previous_view = Between(previous.eye, previous.lookAt);
+  const AcGeVector3d previous_screen_up = Cross(Cross(previous_view, previous.up), previous_view);
+  const AcGeVector3d candidates[] = {previous_screen_up, {0, 1, 0}, {0, 0, 1}};
+  for (const AcGeVector3d& candidate : candidates) {
+    if (UpIsSound(candidate, view)) {
+      camera.up = Across(candidate, view);
+      return;
+    }
+  }
+}
+
 bool SetHostCamera(const HostCamera& camera) {
   // A request of huge or non-finite numbers can make the eye non-finite;
   // the host is never given such a camera.
@@ -105,6 +153,7 @@ bool CPipeSetCameraListener::OnCustomData(const Qx3DViewAPI::DataBinExtention& i
   HostCamera camera;
   datablock::CDataBlockFile stream;
   if (!OpenCameraRequest(input, camera, stream)) return false;
+  const HostCamera previous = camera;
   datablock::CameraBlock request;
   if (!datablock::DecodeCamera(stream, request)) return false;
   camera.eye = FromBlock<AcGePoint3d>(request.eye);
@@ -113,6 +162,7 @@ bool CPipeSetCameraListener::OnCustomData(const Qx3DViewAPI::DataBinExtention& i
   const AcGeVector3d offset = OriginOffset();
   AddOffset(camera.eye, offset);
   AddOffset(camera.lookAt, offset);
+  MakeUpSound(previous, Between(camera.eye, camera.lookAt), camera);
   return SetHostCamera(camera);
 }
 
@@ -125,6 +175,7 @@ bool CPipeSetExtentsListener::OnCustomData(const Qx3DViewAPI::DataBinExtention& 
   HostCamera camera;
   datablock::CDataBlockFile stream;
   if (!OpenCameraRequest(input, camera, stream)) return false;
+  const HostCamera previous = camera;
   datablock::ExtentsBlock request;
   if (!datablock::DecodeExtents(stream, request)) return false;
   AcGePoint3d first = FromBlock<AcGePoint3d>(request.first);
@@ -155,6 +206,9 @@ bool CPipeSetExtentsListener::OnCustomData(const Qx3DViewAPI::DataBinExtention& 
   const double scale = distance / length;
   camera.eye = AcGePoint3d{camera.lookAt.x + scale * direction.x, camera.lookAt.y + scale * direction.y,
                            camera.lookAt.z + scale * direction.z};
+  // The eye looks back along the direction, also when it lands on the
+  // look-at point (a box of no size).
+  MakeUpSound(previous, {-direction.x, -direction.y, -direction.z}, camera);
   return SetHostCamera(camera);
 }
 

@@ -18,15 +18,4 @@ bool GuidFromText(const std::string& text, QxVant::ID& id);
 
 }  // namespace platform
 
-namespace QxVant {
-// ID from text: the null ID for an empty text or one that does not parse.
-inline ID IdFromText(const std::string& text) {
-  ID id;
-  if (!platform::GuidFromText(text, id)) return ID();
-  return id;
-}
-inline ID NewId() { return platform::NewGuid(); }
-inline std::string IdToText(const ID& id) { return platform::GuidToText(id); }
-}  // namespace QxVant
-
 #endif  // QXVANT_PLATFORM_GUID_H_

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite: the Linux
 # build under CTest, the sanitizer builds and the fuzz targets
-# (.ci/sanitizers.sh), then the Windows DLL and its tests under wine.
+# (.ci/sanitizers.sh), the live page in a headless browser, then the 32-bit
+# and the 64-bit Windows DLL and their tests under wine.
 # Usage: scripts/test.sh [--linux-only]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +15,12 @@ fi
 cmake --preset default >/dev/null
 cmake --build --preset default -j"$jobs"
 ctest --preset default -j"$jobs"
+# The installed package: a client, the example plug-in and the Python codec.
+scripts/install_test.sh linux
+tests/browser/run.sh build/default
 .ci/sanitizers.sh
 if [[ "${1:-}" != "--linux-only" ]]; then
+  .ci/windows32.sh
   .ci/windows.sh
+  scripts/install_test.sh windows
 fi

@@ -46,10 +46,7 @@ const OrderedJson* Locate(const std::string& at, const ExpectDocument& document,
     return &whole;
   }
   const std::size_t cut = at.find('/', 1);
-  std::string part = at.substr(1, cut == std::string::npos ? std::string::npos : cut - 1);
-  // The pointer's escapes: "~1" is '/', "~0" is '~' (in that order).
-  for (std::size_t pos = 0; (pos = part.find("~1", pos)) != std::string::npos; ++pos) part.replace(pos, 2, "/");
-  for (std::size_t pos = 0; (pos = part.find("~0", pos)) != std::string::npos; ++pos) part.replace(pos, 2, "~");
+  const std::string part = PointerToken(at.substr(1, cut == std::string::npos ? std::string::npos : cut - 1));
   const OrderedJson* base = nullptr;
   if (part == "steps") {
     base = &document.steps;
@@ -96,7 +93,7 @@ ExpectOutcome EvaluateExpect(const ExpectStep& expect, const ExpectDocument& doc
   const OrderedJson* found = nullptr;
   OrderedJson whole;  // the document itself, made only for a pointer to all of it
   try {
-    found = Locate(expect.at, document, whole);
+    found = Locate(expect.lookup, document, whole);
   } catch (const OrderedJson::exception&) {
     found = nullptr;  // a pointer that leads through a non-container finds nothing
   }

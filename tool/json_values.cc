@@ -23,6 +23,14 @@ std::string PointerText(const std::string& base, const std::string& field) {
 
 std::string PointerText(const std::string& base, std::size_t index) { return json::PointerChild(base, index); }
 
+std::string PointerToken(const std::string& escaped) {
+  std::string token = escaped;
+  // "~01" is "~1" unescaped: '/' first, then '~'.
+  for (std::size_t pos = 0; (pos = token.find("~1", pos)) != std::string::npos; ++pos) token.replace(pos, 2, "/");
+  for (std::size_t pos = 0; (pos = token.find("~0", pos)) != std::string::npos; ++pos) token.replace(pos, 2, "~");
+  return token;
+}
+
 bool FromHex(const std::string& hex, std::vector<uint8_t>& bytes) {
   bytes.clear();
   bytes.reserve(hex.size() / 2);

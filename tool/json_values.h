@@ -41,6 +41,8 @@ inline void Require(bool ok, const std::string& error) {
 // "<base>/<field>" with the field escaped as JSON Pointer wants it.
 std::string PointerText(const std::string& base, const std::string& field);
 std::string PointerText(const std::string& base, std::size_t index);
+// One reference token of a JSON Pointer unescaped: "~1" is '/', "~0" is '~'.
+std::string PointerToken(const std::string& escaped);
 
 // Hex digits of either case, blanks between byte pairs allowed (for hex text
 // given in place of raw bytes).

@@ -5,8 +5,8 @@
 namespace vanthost {
 namespace {
 
-// The exported members of QxVantAppAsynchCMDManager::CVantAsynchMsgMng. A
-// non-virtual member function takes the object as its first argument.
+// The exported members of QxVantAppAsynchCMDManager::CVantAsynchMsgMng,
+// called as functions that take the object first (VANTHOST_MEMBER_CALL).
 constexpr const char kGetInstance[] = "_ZN25QxVantAppAsynchCMDManager17CVantAsynchMsgMng11GetInstanceEv";
 constexpr const char kSendCustomData[] =
     "_ZN25QxVantAppAsynchCMDManager17CVantAsynchMsgMng14SendCustomDataERKN6QxVant2IDERKN11Qx3DViewAPI16"
@@ -22,10 +22,6 @@ T Symbol(void* handle, const char* name) {
 }  // namespace
 
 bool PluginExports::Bind(const std::string& library_path, std::string& error) {
-  if (const char* reason = tool_os::MemberCallsUnreachable()) {
-    error = reason;
-    return false;
-  }
   if (handle_ == nullptr) handle_ = tool_os::FindLoadedLibrary(library_path);
   if (handle_ == nullptr) {
     error = library_path + ": not loaded";

@@ -16,6 +16,14 @@
 
 namespace vanthost {
 
+// 32-bit Windows passes the object of a member function in a register
+// (thiscall); elsewhere it is the first argument of a plain call.
+#if defined(_WIN32) && defined(__i386__)
+#define VANTHOST_MEMBER_CALL __attribute__((thiscall))
+#else
+#define VANTHOST_MEMBER_CALL
+#endif
+
 class PluginExports {
  public:
   // Looks the symbols up in the library loaded from `library_path` (it must
@@ -31,8 +39,13 @@ class PluginExports {
  private:
   void* handle_ = nullptr;
   void* (*get_instance_)() = nullptr;
-  bool (*send_)(void*, const QxVant::ID&, const Qx3DViewAPI::DataBinExtention&, std::string&) = nullptr;
-  bool (*is_sent_)(void*, const QxVant::ID&) = nullptr;
+  // GCC applies thiscall to a plain function type too, and says so (pedantic).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wattributes"
+  bool(VANTHOST_MEMBER_CALL* send_)(void*, const QxVant::ID&, const Qx3DViewAPI::DataBinExtention&,
+                                    std::string&) = nullptr;
+  bool(VANTHOST_MEMBER_CALL* is_sent_)(void*, const QxVant::ID&) = nullptr;
+#pragma GCC diagnostic pop
 };
 
 }  // namespace vanthost

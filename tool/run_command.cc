@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tool/commands.h"
+#include "tool/install_paths.h"
 #include "tool/output_file.h"
 #include "tool/scenario.h"
 #include "tool/scenario_runner.h"
@@ -49,6 +50,7 @@ int RunScenarioCommand(const RunOptions& options) {
   std::string error;
   if (!ReadInput(options.scenario, text, error)) return Error(error);
   Scenario scenario;
+  if (options.scenario != "-") scenario.folder = std::filesystem::path(options.scenario).parent_path().string();
   if (!ParseScenario(text, scenario, error)) return Error(options.scenario + ": " + error);
   const std::string plugin = options.plugin.empty() ? DefaultPluginPath() : options.plugin;
 

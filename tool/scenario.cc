@@ -1,5 +1,6 @@
 #include "tool/scenario.h"
 
+#include <map>
 #include <new>
 #include <set>
 
@@ -69,7 +70,15 @@ T HostRecord(bool (*reader)(const Json&, const std::string&, T&, std::string&), 
 
 void ParseHost(const Json& host, HostSetup& setup) {
   const std::string path = "/host";
-  CheckMembers(host, {"interfaces", "originOffset", "camera", "window", "settings", "models", "document"}, path);
+  CheckMembers(host, {"interfaces", "originOffset", "camera", "window", "settings", "models", "document", "plugins"},
+               path);
+  if (const Json* plugins = Member(host, "plugins", path)) {
+    const std::string at = PointerText(path, "plugins");
+    if (!plugins->is_array()) Fail(at, "expected an array of plug-in paths");
+    for (std::size_t i = 0; i < plugins->size(); ++i) {
+      setup.plugins.push_back(StringField((*plugins)[i], PointerText(at, i)));
+    }
+  }
   if (const Json* interfaces = Member(host, "interfaces", path)) {
     const std::string at = PointerText(path, "interfaces");
     if (!interfaces->is_array()) Fail(at, "expected an array of interface names");
@@ -322,6 +331,7 @@ ExpectStep ParseExpect(const Json& expect, const std::string& path) {
   } catch (const Json::exception&) {
     Fail(PointerText(path, "at"), "not a JSON Pointer: \"" + step.at + "\"");
   }
+  step.lookup = step.at;  // a step's name is resolved once every step is read
   int checks = 0;
   for (const char* name : {"equals", "count", "near", "exists", "lines"}) checks += expect.contains(name) ? 1 : 0;
   if (checks != 1) Fail(path, "give exactly one of equals, count, near, exists, lines");
@@ -361,7 +371,7 @@ Step ParseStep(const Json& step_json, const std::string& path, std::set<std::str
   std::string verb;
   for (auto it = step_json.begin(); it != step_json.end(); ++it) {
     const std::string& key = it.key();
-    if (key == "about") {
+    if (key == "about" || key == "name") {
       StringField(it.value(), PointerText(path, key));
       continue;
     }
@@ -379,6 +389,10 @@ Step ParseStep(const Json& step_json, const std::string& path, std::set<std::str
   const std::string at = PointerText(path, verb);
   Step step;
   step.verb = verb;
+  if (const Json* name = Member(step_json, "name", path)) {
+    step.name = StringField(*name, PointerText(path, "name"));
+    if (step.name.empty()) Fail(PointerText(path, "name"), "a step name must not be empty");
+  }
   if (verb == "entry") {
     step.action = EntryStep{static_cast<int32_t>(IntField(value, at, INT32_MIN, INT32_MAX))};
   } else if (verb == "cad") {
@@ -408,6 +422,47 @@ Step ParseStep(const Json& step_json, const std::string& path, std::set<std::str
     step.action = ParseExpect(value, at);
   }
   return step;
+}
+
+// The steps by name. Throws at the second step that takes a name already
+// taken, with `index` set to it.
+std::map<std::string, std::size_t> StepNames(const std::vector<Step>& steps, std::size_t& index) {
+  std::map<std::string, std::size_t> names;
+  for (index = 0; index < steps.size(); ++index) {
+    const std::string& name = steps[index].name;
+    if (name.empty()) continue;
+    const auto taken = names.emplace(name, index);
+    if (!taken.second) {
+      Fail(PointerText(PointerText("/steps", index), "name"),
+           "step name \"" + name + "\" already taken by step " + std::to_string(taken.first->second));
+    }
+  }
+  return names;
+}
+
+// Replaces a step's name in the expectations' pointers ("/steps/@NAME...")
+// by its index. A name must be an earlier step's: a later step has no report
+// yet when the expectation is checked. Throws with `index` set to the
+// expectation.
+void ResolveStepNames(std::vector<Step>& steps, std::size_t& index) {
+  const std::map<std::string, std::size_t> names = StepNames(steps, index);
+  const std::string prefix = "/steps/@";
+  for (index = 0; index < steps.size(); ++index) {
+    auto* expect = std::get_if<ExpectStep>(&steps[index].action);
+    if (expect == nullptr || expect->at.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::size_t cut = expect->at.find('/', prefix.size());
+    const std::string name =
+        PointerToken(expect->at.substr(prefix.size(), cut == std::string::npos ? std::string::npos : cut - prefix.size()));
+    const std::string at = PointerText(PointerText(PointerText("/steps", index), "expect"), "at");
+    const auto found = names.find(name);
+    if (found == names.end()) Fail(at, "no step named \"" + name + "\"");
+    if (found->second >= index) {
+      Fail(at, "step \"" + name + "\" is step " + std::to_string(found->second) +
+                   ", not one before this expectation");
+    }
+    expect->lookup = "/steps/" + std::to_string(found->second) +
+                     (cut == std::string::npos ? std::string() : expect->at.substr(cut));
+  }
 }
 
 }  // namespace
@@ -446,6 +501,7 @@ bool ParseScenario(const std::string& text, Scenario& scenario, std::string& err
     return false;
   }
   Scenario result;
+  result.folder = scenario.folder;  // the caller's, kept
   std::size_t index = 0;
   bool in_steps = false;
   try {
@@ -460,6 +516,7 @@ bool ParseScenario(const std::string& text, Scenario& scenario, std::string& err
       for (index = 0; index < steps->size(); ++index) {
         result.steps.push_back(ParseStep((*steps)[index], PointerText("/steps", index), snapshot_names));
       }
+      ResolveStepNames(result.steps, index);
     }
   } catch (const InputError& input_error) {
     error = (in_steps ? "step " + std::to_string(index) + ": " : std::string()) + input_error.what();

@@ -7,6 +7,10 @@
 //
 // Every step is one verb (entry, cad, send, event, pick, view, wait,
 // snapshot, expect); an optional "about" text documents a step or the whole file.
+// A step may carry a "name", unique in the scenario, by which an expectation
+// points at its report: "/steps/@NAME/answer/id" is "/steps/INDEX/answer/id"
+// for an earlier step (the name escaped as a pointer token: ~1 for '/', ~0
+// for '~').
 // Plain values, thread-compatible.
 #ifndef QXVANT_TOOL_SCENARIO_H_
 #define QXVANT_TOOL_SCENARIO_H_
@@ -35,6 +39,9 @@ struct HostSetup {
   std::optional<std::string> settings;  // code page text of the settings file
   std::vector<Qx3DViewAPI::EntityInfo> models;
   std::vector<std::pair<QxVant::ID, Qx3DViewAPI::DataBinExtention>> document;
+  // Further plug-ins, loaded after the module in this order; a relative path
+  // is taken from the scenario's folder.
+  std::vector<std::string> plugins;
 };
 
 struct EntryStep {
@@ -88,7 +95,11 @@ struct SnapshotStep {
 
 struct ExpectStep {
   enum class Check { kEquals, kCount, kNear, kExists, kLines };
-  std::string at;  // JSON Pointer into {"steps", "snapshots", "state"}
+  // JSON Pointer into {"steps", "snapshots", "state"}, as written; it may
+  // name a step ("/steps/@NAME/...") instead of giving its index.
+  std::string at;
+  // The same pointer with a step's name replaced by the step's index.
+  std::string lookup;
   Check check = Check::kEquals;
   Json value;  // equals: the value; count: the size; near: number or numbers; lines: texts
   double tolerance = 1e-9;
@@ -100,11 +111,15 @@ using StepAction = std::variant<EntryStep, CadStep, SendStep, EventStep, PickSte
 
 struct Step {
   std::string verb;
+  std::string name;  // "" when the step has none; unique in a scenario
   StepAction action;
 };
 
 struct Scenario {
   std::string about;
+  // The folder of the scenario file ("" for standard input: the current
+  // folder); a caller that reads a file sets it before parsing.
+  std::string folder;
   HostSetup host;
   std::vector<Step> steps;
 };

@@ -1,8 +1,7 @@
 #include "tool/scenario_runner.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -11,21 +10,11 @@
 #include "qxvant/message_ids.h"
 #include "tool/expect.h"
 #include "tool/plugin_exports.h"
-#include "tool/tool_os.h"
-
-#ifndef VANTHOST_DEFAULT_PLUGIN
-#define VANTHOST_DEFAULT_PLUGIN ""
-#endif
 
 namespace vanthost {
 namespace {
 
 namespace ids = QxVantAppAsynchCMDManager;
-
-bool FileExists(const std::string& path) {
-  struct stat info;
-  return !path.empty() && stat(path.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == S_IFREG;
-}
 
 OrderedJson Ordered(const Json& value) { return OrderedJson(value); }
 
@@ -90,11 +79,26 @@ class Player {
       command.code = 3;
       command.argument = &block;
       report_["result"] = loader_.Functions().entry(&command);
+      CallFurtherEntries(command);
       return;
     }
     int32_t value = 0;
     report_["result"] = host_.CallEntry(step.code, &value);
     if (step.code == 4) report_["value"] = value;
+    EntryCommand command;
+    command.code = step.code;
+    int32_t further_value = 0;
+    if (step.code == 4) command.argument = &further_value;
+    CallFurtherEntries(command);
+  }
+
+  // The host walks its further plug-ins after the module with the same
+  // command; their answers are reported in load order.
+  void CallFurtherEntries(EntryCommand& command) {
+    if (loader_.FurtherEntries().empty()) return;
+    OrderedJson results = OrderedJson::array();
+    for (bool (*entry)(EntryCommand*) : loader_.FurtherEntries()) results.push_back(entry(&command));
+    report_["plugins"] = std::move(results);
   }
 
   void Do(const CadStep& step) {
@@ -244,19 +248,29 @@ class LivePlayer : public LiveRun {
   ReferenceHost& host_;
 };
 
-}  // namespace
-
-std::string DefaultPluginPath() {
-  const std::string compiled = VANTHOST_DEFAULT_PLUGIN;
-  if (FileExists(compiled)) return compiled;
-  const std::string file = compiled.empty() ? std::string("QxVantAppAsynchCMDManager.so")
-                                            : compiled.substr(compiled.find_last_of("\\/") + 1);
-  const std::string dir = tool_os::ExecutableDir();
-  for (const std::string& candidate : {dir + "/" + file, dir + "/../" + file}) {
-    if (FileExists(candidate)) return candidate;
+// A further plug-in as a scenario names it. A name without an extension
+// takes the platform's library suffix, so that one scenario serves every
+// platform. A relative path is taken from the scenario's folder, or, when
+// no file is there, from the module's folder (the host's plug-in folder).
+std::string FurtherPluginPath(const std::string& given, const std::string& scenario_folder,
+                              const std::string& module_path) {
+  namespace fs = std::filesystem;
+  fs::path path = fs::u8path(given);
+  if (!path.has_extension()) {
+#if defined(_WIN32)
+    path += ".dll";
+#else
+    path += ".so";
+#endif
   }
-  return compiled;
+  if (path.is_absolute()) return path.string();
+  std::error_code code;
+  const fs::path from_scenario = fs::path(scenario_folder) / path;
+  if (fs::is_regular_file(from_scenario, code)) return from_scenario.string();
+  return (fs::path(module_path).parent_path() / path).string();
 }
+
+}  // namespace
 
 bool RunScenario(const Scenario& scenario, const std::string& plugin_path, RunResult& result,
                  std::string& error, const ViewObserver& observer, const LiveHook& live) {
@@ -265,6 +279,12 @@ bool RunScenario(const Scenario& scenario, const std::string& plugin_path, RunRe
   ReferenceHost host;
   PluginLoader loader;
   if (!loader.Load(plugin_path, scenario.host.settings, error)) return false;
+  for (const std::string& further : scenario.host.plugins) {
+    if (!loader.LoadFurther(FurtherPluginPath(further, scenario.folder, plugin_path), error)) {
+      loader.Unload();
+      return false;
+    }
+  }
   SetUpHost(scenario.host, host);
   if (!host.AttachPlugin(loader.Functions())) {
     error = plugin_path + ": the plug-in cannot be attached to the host (no entry function)";

@@ -65,10 +65,6 @@ using LiveHook = std::function<void(LiveRun& run)>;
 bool RunScenario(const Scenario& scenario, const std::string& plugin_path, RunResult& result,
                  std::string& error, const ViewObserver& observer = nullptr, const LiveHook& live = nullptr);
 
-// The plug-in built beside this command: the path compiled in, or the
-// library next to (or one folder above) the executable.
-std::string DefaultPluginPath();
-
 }  // namespace vanthost
 
 #endif  // QXVANT_TOOL_SCENARIO_RUNNER_H_

@@ -10,27 +10,21 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <mutex>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
 
 #include <httplib.h>
 
 #include "tool/commands.h"
+#include "tool/install_paths.h"
 #include "tool/output_file.h"
 #include "tool/scenario.h"
 #include "tool/scenario_runner.h"
 #include "tool/serve_http.h"
 #include "tool/serve_session.h"
-
-#ifndef VANTHOST_WEB_DIR
-#define VANTHOST_WEB_DIR ""
-#endif
-#ifndef VANTHOST_THREE_DIR
-#define VANTHOST_THREE_DIR ""
-#endif
 
 namespace vanthost {
 namespace {
@@ -38,27 +32,11 @@ namespace {
 // The host's periodic event comes every 100 ms.
 constexpr std::chrono::milliseconds kTick{100};
 
-bool IsDir(const std::string& path) {
-  struct stat info;
-  return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-std::string ExecutableDir() {
-  char buffer[4096];
-  const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (length <= 0) return ".";
-  const std::string path(buffer, static_cast<std::size_t>(length));
-  return path.substr(0, path.find_last_of('/'));
-}
-
-// The page's folders: those of the source tree this command was built
-// from, else those installed beside it (<prefix>/share/vanthost/).
+// The page's folders, in the data folder of this install (or of the build
+// tree, which mirrors it): serve/web and serve/three.
 void FindAssetDirs(std::string& web, std::string& three) {
-  web = VANTHOST_WEB_DIR;
-  three = VANTHOST_THREE_DIR;
-  const std::string share = ExecutableDir() + "/../share/vanthost";
-  if (!IsDir(web)) web = share + "/web";
-  if (!IsDir(three)) three = share + "/three";
+  web = DataDir() + "/serve/web";
+  three = DataDir() + "/serve/three";
 }
 
 // Ticks the host until stopped.
@@ -102,6 +80,7 @@ int ServeCommand(const ServeOptions& options) {
   if (!options.scenario.empty()) {
     std::string text;
     if (!ReadInput(options.scenario, text, error)) return ReportError(error);
+    if (options.scenario != "-") scenario.folder = std::filesystem::path(options.scenario).parent_path().string();
     if (!ParseScenario(text, scenario, error)) return ReportError(options.scenario + ": " + error);
     scenario_json = OrderedJson::parse(text);
   } else {
@@ -130,16 +109,19 @@ int ServeCommand(const ServeOptions& options) {
   const LiveHook serve = [&](LiveRun& run) {
     ServeSession session(run, scenario_json);
     httplib::Server server;
-    InstallRoutes(server, session, assets);
     const int port = options.port == 0 ? server.bind_to_any_port(options.host)
                                        : (server.bind_to_port(options.host, options.port) ? options.port : -1);
     if (port <= 0) {
       status = ReportError("cannot listen on " + options.host + ":" + std::to_string(options.port));
       return;
     }
+    InstallRoutes(server, session, assets, options.host, port);
     const std::string host = options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
     std::cout << "http://" << host << ":" << port << "/" << std::endl;
     std::cerr << "vanthost: serving the live host; stop with Ctrl+C\n";
+    if (!IsLoopbackAddress(options.host)) {
+      std::cerr << "vanthost: note: listening on " << host << ": whoever reaches it can drive the host\n";
+    }
 
     std::atomic<bool> stopping{false};
     std::thread signals([&]() {

@@ -1,10 +1,13 @@
 #include "tool/serve_http.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <exception>
 #include <fstream>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 #include <httplib.h>
 
@@ -64,6 +67,7 @@ const char* ReasonFor(int status) {
     case 404: return "no such page";
     case 405: return "method not allowed";
     case 413: return "request too large";
+    case 403: return "refused";
     case 414: return "request line too long";
     default: return "request refused";
   }
@@ -84,7 +88,20 @@ httplib::Server::Handler Guarded(Handler handler) {
   };
 }
 
+// The Host values that name this server. A server on a loopback address
+// answers only to loopback names; one bound elsewhere was opened to the
+// network on purpose and takes any name.
+std::vector<std::string> HostNames(const std::string& address, int port) {
+  const std::string suffix = ":" + std::to_string(port);
+  if (!IsLoopbackAddress(address)) return {};
+  return {"127.0.0.1" + suffix, "localhost" + suffix, "[::1]" + suffix};
+}
+
 }  // namespace
+
+bool IsLoopbackAddress(const std::string& address) {
+  return address == "127.0.0.1" || address == "::1" || address == "localhost";
+}
 
 bool LoadAssets(const std::string& web_dir, const std::string& three_dir, AssetTable& assets, std::string& error) {
   AssetTable loaded;
@@ -101,8 +118,23 @@ bool LoadAssets(const std::string& web_dir, const std::string& three_dir, AssetT
   return true;
 }
 
-void InstallRoutes(httplib::Server& server, ServeSession& session, const AssetTable& assets) {
+void InstallRoutes(httplib::Server& server, ServeSession& session, const AssetTable& assets,
+                   const std::string& address, int port) {
   server.set_payload_max_length(kMaxRequestBody);
+  server.set_pre_routing_handler(
+      [names = HostNames(address, port)](const httplib::Request& request, httplib::Response& response) {
+        const std::string host = request.get_header_value("Host");
+        if (!names.empty() && std::find(names.begin(), names.end(), host) == names.end()) {
+          Refuse(response, 403, "refused: Host \"" + host + "\" is not this server's address");
+          return httplib::Server::HandlerResponse::Handled;
+        }
+        const std::string origin = request.get_header_value("Origin");
+        if (request.method != "GET" && !origin.empty() && origin != "http://" + host) {
+          Refuse(response, 403, "refused: a request from " + origin + ", another site");
+          return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+      });
   server.set_error_handler(httplib::Server::HandlerWithResponse(
       [](const httplib::Request&, httplib::Response& response) {
         // Answers that say why already keep their text.
@@ -159,10 +191,11 @@ void InstallRoutes(httplib::Server& server, ServeSession& session, const AssetTa
                 if (!ParseBody(request, response, body)) return;
                 CheckMembers(body, {"origin", "direction"}, "");
                 const Json* origin = Member(body, "origin", "");
-                const Json* direction = Member(body, "direction", "");
                 if (origin == nullptr) Fail("/origin", "missing");
+                const std::array<double, 3> from = PointField(*origin, "/origin");
+                const Json* direction = Member(body, "direction", "");
                 if (direction == nullptr) Fail("/direction", "missing");
-                SendJson(response, session.PickAt(PointField(*origin, "/origin"), PointField(*direction, "/direction")));
+                SendJson(response, session.PickAt(from, PointField(*direction, "/direction")));
               }));
 
   // The page and its assets: exactly the files of the table, nothing else.

@@ -12,7 +12,9 @@
 //   POST /api/pick            {"origin", "direction"} -> the pick step's report
 //
 // A request that cannot be taken gets 400 and one line saying why; bodies
-// are limited in size. Handlers run on the library's threads; every call
+// are limited in size. Other web pages the same browser shows must not
+// drive the host: a request whose Host is not this server's address (a
+// rebound DNS name) or a POST from another origin gets 403. Handlers run on the library's threads; every call
 // into the host goes through the session's lock.
 #ifndef QXVANT_TOOL_SERVE_HTTP_H_
 #define QXVANT_TOOL_SERVE_HTTP_H_
@@ -42,8 +44,13 @@ bool LoadAssets(const std::string& web_dir, const std::string& three_dir, AssetT
 // The largest request body taken (a step with a pipe's meshes fits).
 constexpr std::size_t kMaxRequestBody = 4u << 20;
 
-// Installs the page, the API and the error answers on `server`.
-void InstallRoutes(httplib::Server& server, ServeSession& session, const AssetTable& assets);
+// 127.0.0.1, ::1 or localhost: this machine only.
+bool IsLoopbackAddress(const std::string& address);
+
+// Installs the page, the API and the error answers on `server`, which
+// listens on `address` (as given to --host) and `port`.
+void InstallRoutes(httplib::Server& server, ServeSession& session, const AssetTable& assets,
+                   const std::string& address, int port);
 
 }  // namespace vanthost
 

@@ -30,7 +30,7 @@ std::string StepError(const std::string& error) {
 }  // namespace
 
 ServeSession::ServeSession(LiveRun& run, const OrderedJson& scenario)
-    : run_(run), recorded_(OrderedJson::array()), clock_base_(Now()) {
+    : run_(run), recorded_(OrderedJson::array()), clock_base_(Clock::now()) {
   if (scenario.is_object()) {
     if (scenario.contains("host")) host_ = scenario["host"];
     if (scenario.contains("steps")) recorded_ = scenario["steps"];
@@ -78,7 +78,7 @@ void ServeSession::Tick() {
 }
 
 void ServeSession::CatchUpClock() {
-  const Clock::time_point now = Now();
+  const Clock::time_point now = Clock::now();
   const auto passed = std::chrono::duration_cast<std::chrono::milliseconds>(now - clock_base_).count();
   if (passed <= 0) return;
   // A wait step counts at most 2^32 - 1 ms; the rest waits for the next step.

@@ -57,11 +57,7 @@ class ServeSession {
   // The whole visit as a scenario.
   OrderedJson Recording();
 
-  // For tests: the real time the clock follows.
-  void SetNowForTest(Clock::time_point now) { test_now_ = now; }
-
  private:
-  Clock::time_point Now() const { return test_now_ ? *test_now_ : Clock::now(); }
   // Plays a wait step of the whole milliseconds passed since the last step.
   void CatchUpClock();
   // Parses and plays a step already checked; records it.
@@ -72,7 +68,6 @@ class ServeSession {
   OrderedJson host_ = nullptr;       // the scenario's host set-up, as read
   OrderedJson recorded_;             // every step played, as input
   Clock::time_point clock_base_;     // real time at the host clock's last advance
-  std::optional<Clock::time_point> test_now_;
   uint64_t models_revision_ = 0;
 };
 

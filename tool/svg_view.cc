@@ -154,6 +154,47 @@ std::string Coordinate(double value) {
   return buffer;
 }
 
+// A number as a person reads it in the legend: up to 9 significant digits,
+// never in exponent form (2999992, 0.0000001), trailing zeros dropped.
+std::string LegendNumber(double value) {
+  if (!std::isfinite(value)) return std::isnan(value) ? "nan" : (value > 0 ? "inf" : "-inf");
+  if (value == 0) return "0";
+  constexpr int kDigits = 9;
+  // Digits after the point for 9 significant ones; none for large values
+  // (printed whole), at most 20 for tiny ones (which then read as 0).
+  const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+  const int decimals = std::clamp(kDigits - 1 - magnitude, 0, 20);
+  char buffer[400];
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+  std::string text = buffer;
+  if (text.find('.') != std::string::npos) {
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+  }
+  if (text == "-0") text = "0";
+  return text;
+}
+
+// Label text on its plate: its size in plate heights, and the part of the
+// plate's width it fills.
+constexpr double kTextSize = 0.79;
+constexpr double kTextFill = 0.98;
+const char* const kMonospacedFaces = "DejaVu Sans Mono, WenQuanYi Zen Hei Mono, monospace";
+
+// The advance of a UTF-8 text in em of a monospaced face: half an em for a
+// character of the ASCII range, a full em for the wide ones (CJK).
+double MonospacedAdvance(const std::string& utf8) {
+  double advance = 0;
+  for (unsigned char c : utf8) {
+    if (c < 0x80) {
+      advance += 0.6;
+    } else if (c >= 0xC0) {
+      advance += 1.0;  // the lead byte of a wider character
+    }
+  }
+  return advance;
+}
+
 std::string Rgb(int r, int g, int b) {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "#%02x%02x%02x", std::clamp(r, 0, 255), std::clamp(g, 0, 255),
@@ -266,10 +307,16 @@ class Painter {
                       Coordinate(d) + " " + Coordinate(tl.x) + " " + Coordinate(tl.y) + ")\">";
     svg += "<rect x=\"0\" y=\"0\" width=\"" + Coordinate(aspect) +
            "\" height=\"1\" fill=\"" + fill + "\" fill-opacity=\"0.12\"/>";
-    svg += "<text x=\"" + Coordinate(aspect / 2) +
-           "\" y=\"0.8\" font-size=\"0.79\" text-anchor=\"middle\" font-family=\"WenQuanYi Zen Hei, sans-serif\""
-           " textLength=\"" + Coordinate(aspect * 0.98) + "\" lengthAdjust=\"spacingAndGlyphs\" fill=\"" + fill +
-           "\">" + XmlText(utf8) + "</text></g>";
+    // Not every renderer honours textLength (rsvg-convert ignores it), so
+    // the text is scaled along its baseline to the plate's width from its
+    // advance in a monospaced face, which every renderer lays out alike.
+    const double advance = kTextSize * MonospacedAdvance(utf8);
+    const double stretch = advance > 0 ? kTextFill * aspect / advance : 1.0;
+    // Started half its advance left of the middle rather than anchored
+    // there: renderers anchor a run of mixed faces differently.
+    svg += "<text x=\"" + Coordinate(-advance / 2) + "\" transform=\"translate(" + Coordinate(aspect / 2) +
+           " 0.8) scale(" + Coordinate(stretch) + " 1)\" font-size=\"" + Coordinate(kTextSize) +
+           "\" font-family=\"" + kMonospacedFaces + "\" fill=\"" + fill + "\">" + XmlText(utf8) + "</text></g>";
     pieces_.push_back({(top_left.z + top_right.z + bottom_left.z + bottom_right.z) / 4, svg});
     const double min_x = std::min({tl.x, tr.x, bl.x, br.x}), max_x = std::max({tl.x, tr.x, bl.x, br.x});
     const double min_y = std::min({tl.y, tr.y, bl.y, br.y}), max_y = std::max({tl.y, tr.y, bl.y, br.y});
@@ -418,10 +465,10 @@ void PaintPrimitive(Painter& painter, const EntityRecord& entity) {
 }
 
 std::string Triple(const Qx3DViewAPI::AcGePoint3d& p) {
-  return "(" + Coordinate(p.x) + ", " + Coordinate(p.y) + ", " + Coordinate(p.z) + ")";
+  return "(" + LegendNumber(p.x) + ", " + LegendNumber(p.y) + ", " + LegendNumber(p.z) + ")";
 }
 std::string Triple(const Qx3DViewAPI::AcGeVector3d& p) {
-  return "(" + Coordinate(p.x) + ", " + Coordinate(p.y) + ", " + Coordinate(p.z) + ")";
+  return "(" + LegendNumber(p.x) + ", " + LegendNumber(p.y) + ", " + LegendNumber(p.z) + ")";
 }
 
 }  // namespace
@@ -466,7 +513,7 @@ SvgPicture RenderViewSvg(ReferenceHost& host, const TextColourRecorder* colours,
   std::vector<std::string> legend = {
       caption.empty() ? "final view" : "snapshot: " + caption,
       "eye " + Triple(camera.eye) + "  look-at " + Triple(camera.lookAt),
-      "up " + Triple(camera.up) + "  fov " + Coordinate(fov_degrees) + " deg",
+      "up " + Triple(camera.up) + "  fov " + LegendNumber(fov_degrees) + " deg",
       (window ? "window " : "no main window, picture ") + std::to_string(picture.width) + " x " +
           std::to_string(picture.height),
       "models " + std::to_string(models) + " (" + std::to_string(model_triangles) + " triangles)  entities " +

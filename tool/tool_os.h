@@ -29,9 +29,6 @@ void* FindLoadedLibrary(const std::string& path);
 // The address of the exported symbol `name` in `library`; null when absent.
 void* LibrarySymbol(void* library, const char* name);
 void ReleaseLibrary(void* library);
-// Null when a plain function pointer can call the library's exported member
-// functions with the object as first argument; otherwise why it cannot.
-const char* MemberCallsUnreachable();
 
 // What a child run gave back.
 struct ChildResult {

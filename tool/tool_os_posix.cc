@@ -35,8 +35,6 @@ void ReleaseLibrary(void* library) {
   if (library != nullptr) dlclose(library);
 }
 
-const char* MemberCallsUnreachable() { return nullptr; }
-
 bool HasChildRuns() { return true; }
 
 ChildResult RunInChild(const std::function<std::string()>& work, unsigned timeout_seconds) {

@@ -36,16 +36,6 @@ void* LibrarySymbol(void* library, const char* name) {
 // The reference count was left unchanged, so there is nothing to hand back.
 void ReleaseLibrary(void* /*library*/) {}
 
-const char* MemberCallsUnreachable() {
-#if defined(_WIN64)
-  return nullptr;
-#else
-  // 32-bit Windows passes the object of a member function in a register
-  // (thiscall), so the members cannot be called as plain functions.
-  return "the plug-in's exported classes are not reachable from a 32-bit build";
-#endif
-}
-
 bool HasChildRuns() { return false; }
 
 // No fork: the work runs in this process.

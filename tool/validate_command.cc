@@ -6,21 +6,19 @@
 // a plug-in that crashes or hangs fails its scenario instead of the suite.
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "tool/commands.h"
+#include "tool/install_paths.h"
 #include "tool/json_values.h"
 #include "tool/output_file.h"
 #include "tool/scenario.h"
 #include "tool/scenario_runner.h"
 #include "tool/tool_os.h"
-
-#ifndef VANTHOST_DEFAULT_SCENARIOS
-#define VANTHOST_DEFAULT_SCENARIOS "tests/scenarios"
-#endif
 
 namespace vanthost {
 namespace {
@@ -39,6 +37,7 @@ Outcome RunHere(const std::string& file, const std::string& plugin) {
   std::string text;
   std::string error;
   Scenario scenario;
+  scenario.folder = std::filesystem::path(file).parent_path().string();
   RunResult result;
   if (!ReadInput(file, text, error)) {
     outcome.failures.push_back(error);
@@ -82,10 +81,19 @@ Outcome RunIsolated(const std::string& file, const std::string& plugin) {
   return outcome;
 }
 
+// A report that `vanthost run --out` left in the folder: every report has
+// the host's final "state", which no scenario has. Anything else that ends
+// in .json is taken as a scenario, so that a damaged one fails loudly.
+bool IsReportFile(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  const Json value = Json::parse(in, nullptr, false);
+  return !value.is_discarded() && value.is_object() && value.contains("state") && !value.contains("host");
+}
+
 }  // namespace
 
 int ValidateCommand(const ValidateOptions& options) {
-  const std::string directory = options.directory.empty() ? VANTHOST_DEFAULT_SCENARIOS : options.directory;
+  const std::string directory = options.directory.empty() ? DataDir() + "/scenarios" : options.directory;
   std::error_code code;
   std::vector<std::string> files;
   if (std::filesystem::is_regular_file(directory, code)) {
@@ -97,7 +105,9 @@ int ValidateCommand(const ValidateOptions& options) {
   if (files.empty()) {
     for (std::filesystem::recursive_directory_iterator it(directory, code), end; !code && it != end;
          it.increment(code)) {
-      if (it->is_regular_file(code) && it->path().extension() == ".json") files.push_back(it->path().string());
+      if (it->is_regular_file(code) && it->path().extension() == ".json" && !IsReportFile(it->path().string())) {
+        files.push_back(it->path().string());
+      }
     }
     if (code) return ReportError(directory + ": " + code.message());
   }

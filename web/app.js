@@ -70,11 +70,14 @@ function makeControls() {
   controls = new OrbitControls(camera, canvas);
   controls.enableDamping = false;
   controls.addEventListener('start', () => { dragging = true; });
-  controls.addEventListener('end', () => { dragging = false; sendView(); });
+  // A click starts and ends the controls too; only a change is a view change.
+  controls.addEventListener('end', () => { dragging = false; });
   controls.addEventListener('change', () => { if (!applyingHostCamera) sendView(); });
 }
 
 function applyHostCamera(host) {
+  // A camera with a non-finite coordinate cannot be shown; the page keeps its own.
+  if (![...host.eye, ...host.lookAt, ...host.up].every((v) => Number.isFinite(v))) return;
   applyingHostCamera = true;
   const up = new THREE.Vector3(...host.up);
   const upChanged = !controls || up.lengthSq() > 0 && !up.clone().normalize().equals(camera.up);
@@ -355,6 +358,46 @@ document.getElementById('step-form').addEventListener('submit', async (event) =>
     showError(error.message);
   }
 });
+
+// ---- for tests --------------------------------------------------------------
+
+// Client coordinates of a point on the named model that the page's own ray
+// meets before any other model, or null.
+page.clickPointFor = (name) => {
+  const mesh = modelGroup.getObjectByName(name);
+  if (!mesh) return null;
+  const box = new THREE.Box3().setFromObject(mesh);
+  const rect = canvas.getBoundingClientRect();
+  const raycaster = new THREE.Raycaster();
+  for (const t of [0.5, 0.4, 0.6, 0.3, 0.7, 0.2, 0.8]) {
+    const point = box.min.clone().lerp(box.max, t).project(camera);
+    if (Math.abs(point.x) > 0.95 || Math.abs(point.y) > 0.95) continue;
+    raycaster.setFromCamera(new THREE.Vector2(point.x, point.y), camera);
+    const hits = raycaster.intersectObjects(modelGroup.children, false);
+    if (hits.length && hits[0].object === mesh) {
+      return { x: rect.left + (point.x + 1) / 2 * rect.width, y: rect.top + (1 - point.y) / 2 * rect.height };
+    }
+  }
+  return null;
+};
+
+// The share of the canvas's pixels that are not the background.
+page.drawnShare = () => {
+  const copy = document.createElement('canvas');
+  copy.width = canvas.width;
+  copy.height = canvas.height;
+  const context = copy.getContext('2d');
+  context.drawImage(canvas, 0, 0);
+  const data = context.getImageData(0, 0, copy.width, copy.height).data;
+  let drawn = 0;
+  for (let i = 0; i < data.length; i += 4) {
+    if (Math.abs(data[i] - 0x1c) + Math.abs(data[i + 1] - 0x20) + Math.abs(data[i + 2] - 0x28) > 30) drawn++;
+  }
+  return drawn / (data.length / 4);
+};
+
+page.modelsDrawn = () => modelGroup.children.length;
+page.cameraView = () => currentView();
 
 makeControls();
 poll();

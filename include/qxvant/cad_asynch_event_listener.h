@@ -18,9 +18,12 @@ class QXVANT_API CCADAsynchEventListener {
   CCADAsynchEventListener& operator=(const CCADAsynchEventListener& other);
   virtual ~CCADAsynchEventListener();
 
+  // Handles a record the 3D side queued for this listener: `input` is its
+  // data, `output` the record to fill. True means handled; dispatch stops.
   virtual bool OnCustomData(const QxModel3DView::DataBinExtention& input,
                             QxModel3DView::DataBinExtention& output) = 0;
 
+  // The address of the records this listener answers.
   const QxVant::ID& GetEventId() const;
   void SetEventId(const QxVant::ID& eventId);
 

@@ -34,7 +34,10 @@ class QXVANT_API CCADAsynchEventMng : public CEventMngTemplate<CCADAsynchEventLi
   CCADAsynchEventMng(const CCADAsynchEventMng& other);
   CCADAsynchEventMng& operator=(const CCADAsynchEventMng& other);
 
-  // The module's instance, created on first use.
+  // The module's instance, created on first use. Bind it by reference,
+  //   auto& cad = CCADAsynchEventMng::GetInstance();
+  // `auto cad = ...` compiles too, but copies the registry into a local
+  // manager: listeners added to that copy are never called.
   static CCADAsynchEventMng& GetInstance();
 
   // True when this process polls (now or already); false, after waiting at

@@ -12,12 +12,8 @@
 
 #include <cstdint>
 
+#include "qxvant/entry_command.h"
 #include "qxvant/export.h"
-
-struct EntryCommand {
-  int32_t code = 0;
-  void* argument = nullptr;
-};
 
 extern "C" {
 

@@ -1,12 +1,19 @@
 // QxVant::ID: the host's 16-byte identifier, laid out as a GUID.
 //
 // A plain value: copied byte for byte and compared byte by byte; no ordering.
-// The null ID is 16 zero bytes. Thread-compatible.
+// The null ID is 16 zero bytes. Thread-compatible. The plug-in exports the
+// text form both ways and fresh IDs:
+//
+//   const QxVant::ID id = QxVant::IdFromText("{E410A36A-7D48-4663-B681-5FC6AD1F2332}");
+//   std::string text = QxVant::IdToText(id);  // upper case, in braces
 #ifndef QXVANT_ID_H_
 #define QXVANT_ID_H_
 
 #include <cstdint>
 #include <cstring>
+#include <string>
+
+#include "qxvant/export.h"
 
 namespace QxVant {
 
@@ -31,6 +38,15 @@ struct ID {
 };
 
 static_assert(sizeof(ID) == 16, "ID must be 16 bytes");
+
+// The ID of the brace text form "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (hex
+// digits of either case); the null ID for an empty text or one that does not
+// parse.
+QXVANT_API ID IdFromText(const std::string& text);
+// A freshly generated random GUID.
+QXVANT_API ID NewId();
+// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper-case hex.
+QXVANT_API std::string IdToText(const ID& id);
 
 }  // namespace QxVant
 

@@ -35,7 +35,10 @@ class QXVANT_API CVantAsynchMsgMng : public CEventMngTemplate<CVantAsynchEventLi
   // Empties the registry; the listeners are not deleted.
   ~CVantAsynchMsgMng() override;
 
-  // The module's instance, created on first use.
+  // The module's instance, created on first use. Bind it by reference,
+  //   auto& m = CVantAsynchMsgMng::GetInstance();
+  // `auto m = ...` compiles too, but copies the registry into a local
+  // manager: listeners added to that copy are never called.
   static CVantAsynchMsgMng& GetInstance();
   // The pool refuses a send once it holds more than this many records.
   static int GetSendPoolMaxSize();
@@ -53,8 +56,9 @@ class QXVANT_API CVantAsynchMsgMng : public CEventMngTemplate<CVantAsynchEventLi
   bool RemoveCustomDataInPool(const QxVant::ID& id);
 
   // Answers one request of the CAD side, filling `answer` in place: a query
-  // drains the pool, oldest first; custom data and notifications go to the
-  // listeners whose event ID the addressed record names. False, with
+  // takes every record queued when it begins, oldest first (records sent
+  // meanwhile wait for the next query); custom data and notifications go to
+  // the listeners whose event ID the addressed record names. False, with
   // ID_REPLY_INVALID, for a malformed request or one of another kind.
   bool ReceiveMsgDispatch(const Qx3DViewAPI::DataBinExtention& request,
                           Qx3DViewAPI::DataBinExtention& answer);

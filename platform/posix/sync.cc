@@ -1,8 +1,5 @@
-// Locks on POSIX.
+// Named locks on POSIX (TimedMutex is platform/timed_mutex.cc).
 //
-// TimedMutex behaves as a Windows mutex object: the owning thread may take
-// it again (each Lock needs its Unlock), and an Unlock by a thread that does
-// not own it does nothing.
 // NamedMutex is an flock() on a lock file named after the mutex. flock
 // belongs to the open file description, so every object opens the file
 // itself: two objects exclude each other even within one process, and the
@@ -24,9 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
-#include <mutex>
 #include <thread>
 
 namespace platform {
@@ -88,38 +83,6 @@ bool IsFileAtPath(int fd, const std::string& path) {
 }  // namespace
 
 std::string NamedMutexFile(const std::string& name) { return std::string(kLockDirectory) + "/" + LockFileName(name); }
-
-// A recursive timed mutex of the C++ library: taking it when free, or
-// handing it on when released, costs no system call unless a thread has to
-// sleep. The owner is noted so that an Unlock by another thread can be told
-// apart and ignored; only the owner writes it, and a thread compares it only
-// with itself, so a stale value never looks like its own.
-struct TimedMutex::Impl {
-  std::recursive_timed_mutex mutex;
-  std::atomic<std::thread::id> owner{};
-  uint32_t depth = 0;  // written only by the owner, under `mutex`
-};
-
-TimedMutex::TimedMutex() : impl_(new Impl) {}
-TimedMutex::~TimedMutex() = default;
-
-bool TimedMutex::Lock(uint32_t timeout_ms) {
-  if (!impl_->mutex.try_lock()) {
-    if (timeout_ms == kInfinite) {
-      impl_->mutex.lock();
-    } else if (!impl_->mutex.try_lock_for(std::chrono::milliseconds(timeout_ms))) {
-      return false;
-    }
-  }
-  if (impl_->depth++ == 0) impl_->owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
-  return true;
-}
-
-void TimedMutex::Unlock() {
-  if (impl_->owner.load(std::memory_order_relaxed) != std::this_thread::get_id()) return;
-  if (--impl_->depth == 0) impl_->owner.store(std::thread::id(), std::memory_order_relaxed);
-  impl_->mutex.unlock();
-}
 
 struct NamedMutex::Impl {
   std::string path;

@@ -1,6 +1,7 @@
-// Locks on Windows: mutex objects. A mutex object belongs to the thread that
-// took it, may be taken again by that thread, and is released by the system
-// (abandoned) when its holder ends; a waiter then gets it.
+// Named locks on Windows (TimedMutex is platform/timed_mutex.cc): mutex
+// objects. A mutex object belongs to the thread that took it, may be taken
+// again by that thread, and is released by the system (abandoned) when its
+// holder ends; a waiter then gets it.
 //
 // A thread that holds a named mutex would get it again through a second
 // object of the same name; a table of the names held in this process keeps
@@ -59,26 +60,6 @@ class HeldNames {
 };
 
 }  // namespace
-
-struct TimedMutex::Impl {
-  HANDLE handle = nullptr;
-};
-
-TimedMutex::TimedMutex() : impl_(new Impl) { impl_->handle = CreateMutexW(nullptr, FALSE, nullptr); }
-
-TimedMutex::~TimedMutex() {
-  if (impl_->handle != nullptr) CloseHandle(impl_->handle);
-}
-
-bool TimedMutex::Lock(uint32_t timeout_ms) {
-  if (impl_->handle == nullptr) return false;
-  return Taken(WaitForSingleObject(impl_->handle, timeout_ms));
-}
-
-// ReleaseMutex refuses a thread that does not own the mutex: nothing happens.
-void TimedMutex::Unlock() {
-  if (impl_->handle != nullptr) ReleaseMutex(impl_->handle);
-}
 
 struct NamedMutex::Impl {
   std::string name;

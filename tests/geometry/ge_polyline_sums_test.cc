@@ -65,7 +65,7 @@ TEST(PolylineSumsTest, ExactLengthsGiveTheWalksParametersBitForBit) {
   const double tolerances[] = {kTol, 0.0, 0.25, 0.5, -1.0};
   std::mt19937_64 rng(1);
   for (int trial = 0; trial < 300; ++trial) {
-    const std::vector<Point3d> points = GridPath(rng, 2 + rng() % 40);
+    const std::vector<Point3d> points = GridPath(rng, static_cast<std::size_t>(2 + rng() % 40));
     const Polyline3d line(points);
     const double end = line.endParam();
     const double total = StraightLength(points, 0, end);
@@ -86,7 +86,7 @@ TEST(PolylineSumsTest, ExactLengthsGiveTheWalksParametersBitForBit) {
 TEST(PolylineSumsTest, RandomPathsGiveTheWalksParameters) {
   std::mt19937_64 rng(2);
   for (int trial = 0; trial < 200; ++trial) {
-    const std::vector<Point3d> points = UnevenPath(rng, 2 + rng() % 200, 1.0);
+    const std::vector<Point3d> points = UnevenPath(rng, static_cast<std::size_t>(2 + rng() % 200), 1.0);
     const Polyline3d line(points);
     const double end = line.endParam();
     const double total = line.length(0, end);
@@ -112,7 +112,7 @@ TEST(PolylineSumsTest, LongUnevenPathsGiveTheWalksPoints) {
   // length, which is what an arrow placed along it can show.
   std::mt19937_64 rng(3);
   for (int trial = 0; trial < 12; ++trial) {
-    const std::vector<Point3d> points = UnevenPath(rng, 1000 + rng() % 3000, 3.0);
+    const std::vector<Point3d> points = UnevenPath(rng, static_cast<std::size_t>(1000 + rng() % 3000), 3.0);
     const Polyline3d line(points);
     const double end = line.endParam();
     const double total = line.length(0, end);

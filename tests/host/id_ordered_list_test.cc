@@ -42,7 +42,7 @@ TEST(IdOrderedListTest, RandomRunsMatchAListSearchedFromTheFront) {
       const auto find_plain = [&](const ID& id) {
         return std::find_if(plain.begin(), plain.end(), [&](const Item& item) { return item.id == id; });
       };
-      const ID id = !seen.empty() && rng() % 3 != 0 ? seen[rng() % seen.size()] : MakeId(rng);
+      const ID id = !seen.empty() && rng() % 3 != 0 ? seen[static_cast<std::size_t>(rng() % seen.size())] : MakeId(rng);
       switch (rng() % 6) {
         case 0:
         case 1:  // add, where the id is not taken (a removed id may come back)
@@ -57,7 +57,7 @@ TEST(IdOrderedListTest, RandomRunsMatchAListSearchedFromTheFront) {
         case 2: {  // remove, from anywhere; many in a row when the dice say so
           const int count = rng() % 8 == 0 ? 50 : 1;
           for (int i = 0; i < count; ++i) {
-            const ID target = i == 0 || plain.empty() ? id : plain[rng() % plain.size()].id;
+            const ID target = i == 0 || plain.empty() ? id : plain[static_cast<std::size_t>(rng() % plain.size())].id;
             const auto it = find_plain(target);
             ASSERT_EQ(list.Erase(target), it != plain.end());
             if (it != plain.end()) plain.erase(it);

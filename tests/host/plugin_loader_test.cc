@@ -21,7 +21,11 @@ class PluginLoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::error_code ec;
-    root_ = fs::temp_directory_path() / ("vanthost-loader-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    // Tests run in parallel processes whose seeds may match: the test's name
+    // keeps their roots apart.
+    const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+    root_ = fs::temp_directory_path() / ("vanthost-loader-test-" + std::string(unit.current_test_info()->name()) +
+                                         "-" + std::to_string(unit.random_seed()));
     fs::remove_all(root_, ec);
     fs::create_directories(root_);
   }

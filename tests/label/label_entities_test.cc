@@ -10,8 +10,9 @@
 
 #include "common/system_texts.h"
 #include "host/host_entities.h"
-#include "entry/module.h"
+#include "module/module.h"
 #include "geometry/ge.h"
+#include "label/reorient_labels.h"
 #include "platform/guid.h"
 #include "qxvant/vant_asynch_event_tools.h"
 #include "recording_host.h"
@@ -650,14 +651,16 @@ TEST_F(TextTurningTest, ReadsRightwardAndUprightFromEverySide) {
 
         // A settled view without a camera change computes the same matrix
         // from the placement, so the label reads the same afterwards.
+        PipeLabelInfo near;
+        near.Name = placement.Name;
+        m_->NearPipeLabels = {near};
+        ASSERT_TRUE(ReorientPipeLabels(*m_, block_, {placement}));
+        ASSERT_TRUE(text->transform.has_value()) << where;
+        ExpectMatrixNear(*text->transform, m, 1e-9);
         double theta = 0;
         bool f1 = false, f2 = false;
         ASSERT_TRUE(Tools::GetAxisLabelRotateAngle(ge::ToHost(placement.AnchorPoint), ge::ToHost(placement.Direction),
                                                    ge::ToHost(placement.UpVector), theta, f1, f2));
-        AcGeMatrix3d settled;
-        Tools::GetRotateAngleMatrixEx(theta, ge::ToHost(placement.Direction), ge::ToHost(placement.AnchorPoint), f1,
-                                      f2, ge::ToHost(placement.UpVector), ge::ToHost(placement.TextCentre), settled);
-        ExpectMatrixNear(settled, m, 1e-9);
         if (theta > 0 && f1) ++turned_and_flipped;
         ++checked;
       }

@@ -12,14 +12,14 @@
 //     whole path; the path here is straight, so every mark shares the axis).
 //   - pair labels: the text centre after the turn, where the flags are taken.
 //
-// What the rules leave open, and so is not asserted:
+// What the screen axes at one point leave open, and so is not asserted here
+// (legibility_test.cc checks every text through a pinhole camera instead):
 //   - A pipe or path seen end-on, or lying along the screen's vertical: the
-//     reading direction is the pipe itself, which then has no left or right
-//     (edge-on). Stated as a case: looking along pipe P0.
-//   - A pipe lying along the screen's up has no screen-up across it.
-//   - A vertical pipe: its label's up vector (Normal x Direction) is zero, so
-//     the rules find no turn and no flag; the text keeps the geometry it was
-//     built with, reading up the pipe.
+//     pipe itself has no left or right there; such a text is turned to face
+//     the eye (below: looking along pipe P0).
+//   - A vertical pipe: its label's up vector (Normal x Direction) is zero,
+//     so the rules find no turn; the text is turned to face the viewer from
+//     whichever side it is seen (below).
 //   - A pair label whose line is more than 10 degrees from vertical turns its
 //     reading direction towards the screen's up (the text stands across the
 //     line), so only the weak promise holds: it never reads leftwards and
@@ -36,6 +36,7 @@
 #include "label/pipe_labels.h"
 #include "label/reorient_labels.h"
 #include "label_fixture.h"
+#include "pinhole_view.h"
 
 namespace label_test {
 namespace {
@@ -235,27 +236,34 @@ TEST_F(FacingTest, EveryShownTextReadsRightwardsAndStandsUpAsFarAsTheRulesPromis
   EXPECT_GT(full_checks, 40);
 }
 
-TEST_F(FacingTest, LookingAlongAPipeLeavesItsLabelEdgeOn) {
+TEST_F(FacingTest, LookingAlongAPipeTurnsItsLabelToFaceTheEye) {
   const Label p0 = Labels().at(0);
   ASSERT_EQ(p0.name, "P0");
-  Settle(p0.aim + ge::Vector3d(-60, 0, 0), p0.aim);
+  const ge::Point3d eye = p0.aim + ge::Vector3d(-60, 0, 0);
+  Settle(eye, p0.aim);
   const ShownText shown = Shown(p0.text);
   const ScreenAxes axes = AxesAt(p0.aim, Camera());
-  // The text reads along the line of sight: no side of the screen at all.
-  EXPECT_NEAR(shown.reading.dotProduct(axes.right), 0, 1e-9);
-  EXPECT_NEAR(shown.reading.dotProduct(axes.up), 0, 1e-9);
+  // Out of the pipe's plane, square to the line of sight, reading along the
+  // screen's right and standing up.
+  const ge::Vector3d facing = shown.reading.crossProduct(shown.up).normal();
+  EXPECT_GT(facing.dotProduct((eye - shown.centre).normal()), 1 - 1e-9);
+  EXPECT_GT(shown.reading.dotProduct(axes.right), 0.99);
   EXPECT_GT(shown.up.dotProduct(axes.up), 0.99);
 }
 
-TEST_F(FacingTest, AVerticalPipeLabelKeepsItsBuiltGeometry) {
+TEST_F(FacingTest, AVerticalPipeLabelFacesTheViewerFromEverySide) {
   const Label p4 = Labels().at(4);
   ASSERT_EQ(p4.name, "P4");
   for (const CameraCase& camera : kCameras) {
     SCOPED_TRACE(camera.name);
-    Settle(p4.aim + camera.offset, p4.aim);
-    const ShownText shown = Shown(p4.text);
-    ExpectNear(shown.reading, {0, 0, 1}, 1e-12);
-    ExpectNear(shown.up, {-1, 0, 0}, 1e-12);
+    const ge::Point3d eye = p4.aim + camera.offset;
+    Settle(eye, p4.aim);
+    const auto& record = Entity(p4.text);
+    const ShownQuad shown =
+        ShowQuad(Quad(p4.text), record.transform ? ge::FromHost(*record.transform) : ge::Matrix3d(), {});
+    // Seen from the side it runs up the screen and reads upwards; from above
+    // or below it is seen end-on and faces the eye.
+    EXPECT_EQ(BrokenRules(Pinhole(Camera()), shown, p4.axis), "");
   }
 }
 

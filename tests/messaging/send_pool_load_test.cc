@@ -20,7 +20,7 @@ namespace {
 using Qx3DViewAPI::DataBinExtention;
 
 constexpr int kSenders = 16;
-constexpr int kAcceptedPerSender = 400;
+constexpr int kAcceptedPerSender = 1000;
 
 // One sender's record: its sender and its attempt number, so that a drained
 // record tells which send it came from.

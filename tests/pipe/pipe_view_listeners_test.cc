@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "qxvant/codec/data_block_file.h"
-#include "entry/module.h"
+#include "module/module.h"
 #include "pipe/pipe_listeners.h"
 #include "pipe_host_fixture.h"
 
@@ -227,6 +227,67 @@ TEST_F(PipeViewListenersTest, ExtentsRefusesShortAndNonFiniteBoxes) {
   const double big = std::numeric_limits<double>::max();
   EXPECT_FALSE(extents_.OnCustomData(Doubles({-big, 0, 0, big, 0, 0, 0, 0, 1}), out_));
   ExpectCameraUntouched();
+}
+
+// A view straight down or up along the host's up has no screen. Each
+// listener keeps a sound up exactly, and otherwise gives the host the
+// previous camera's screen-up brought across the view, else +Y: never an up
+// within a degree of the view.
+TEST_F(PipeViewListenersTest, AViewAlongTheUpGetsASoundUp) {
+  const double half_degree = 0.5 * kPi / 180, two_degrees = 2 * kPi / 180;
+  struct Case {
+    const char* what;
+    bool extents;
+    std::vector<double> request;  // camera: eye, look-at; extents: direction
+    Qx3DViewAPI::AcGePoint3d previous_eye;
+    Qx3DViewAPI::AcGeVector3d host_up;
+    Qx3DViewAPI::AcGeVector3d expected_up;
+  };
+  const Case cases[] = {
+      {"down, from an elevation", false, {0, 0, 10, 0, 0, 0}, {0, -10, 5}, {0, 0, 1}, {0, 1, 0}},
+      {"down, from an isometric view", false, {0, 0, 10, 0, 0, 0}, {10, 10, 10}, {0, 0, 1},
+       {-std::sqrt(0.5), -std::sqrt(0.5), 0}},
+      {"down, from a view down", false, {0, 0, 10, 0, 0, 0}, {0, 0, 30}, {0, 0, 1}, {0, 1, 0}},
+      {"up from below, from an elevation upside down", false, {3, 4, -10, 3, 4, 0}, {0, 10, 5}, {0, 0, -1}, {0, 1, 0}},
+      {"down, the host's up is sound", false, {0, 0, 10, 0, 0, 0}, {0, -10, 5}, {0, 1, 0}, {0, 1, 0}},
+      {"down, up of no length", false, {0, 0, 10, 0, 0, 0}, {0, 0, 30}, {0, 0, 0}, {0, 1, 0}},
+      // The previous camera's screen-up is across its view: +X.
+      {"half a degree off the view", false, {0, 0, 10, 0, 0, 0}, {0, 0, 30}, {std::sin(half_degree), 0, std::cos(half_degree)},
+       {1, 0, 0}},
+      {"two degrees off the view", false, {0, 0, 10, 0, 0, 0}, {0, 0, 30}, {std::sin(two_degrees), 0, std::cos(two_degrees)},
+       {std::sin(two_degrees), 0, std::cos(two_degrees)}},
+      {"along +Y, up +Y", false, {0, -10, 0, 0, 0, 0}, {0, -10, 0}, {0, 1, 0}, {0, 0, 1}},
+      {"extents from +Z", true, {0, 0, 1}, {0, -10, 5}, {0, 0, 1}, {0, 1, 0}},
+      {"extents from -Z", true, {0, 0, -3}, {0, 0, 30}, {0, 0, 1}, {0, 1, 0}},
+      {"extents from +X", true, {1, 0, 0}, {0, 0, 30}, {0, 0, 1}, {0, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Qx3DViewAPI::HostCamera placed;
+    placed.eye = c.previous_eye;
+    placed.lookAt = {0, 0, 0};
+    placed.up = c.host_up;
+    PlaceCamera(placed);
+    if (c.extents) {
+      ASSERT_TRUE(Extents(c.request));
+    } else {
+      ASSERT_TRUE(camera_.OnCustomData(Doubles(c.request), out_));
+    }
+    EXPECT_POINT(Camera().up, c.expected_up.x, c.expected_up.y, c.expected_up.z);
+  }
+}
+
+// A box of no size puts the eye on its centre; the view still runs against
+// the request's direction, so the up is checked against that.
+TEST_F(PipeViewListenersTest, ExtentsOfAPointStillGetASoundUp) {
+  Qx3DViewAPI::HostCamera placed;
+  placed.eye = {0, 0, 30};
+  placed.lookAt = {0, 0, 0};
+  placed.up = {0, 0, 1};
+  PlaceCamera(placed);
+  ASSERT_TRUE(extents_.OnCustomData(Doubles({5, 6, 7, 5, 6, 7, 0, 0, 1}), out_));
+  EXPECT_POINT(Camera().eye, 5, 6, 7);
+  EXPECT_POINT(Camera().up, 0, 1, 0);
 }
 
 }  // namespace

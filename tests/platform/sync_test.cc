@@ -12,6 +12,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/guid.h"
 #include "tests/support/child_process.h"
@@ -106,6 +107,38 @@ TEST(TimedMutexTest, TimedLockHoldsForItsScopeOnlyWhenItGotTheLock) {
     TimedLock other(mutex, 0);
     return other.held();
   }));
+}
+
+// Many threads taking it in turn: each gets it within its timeout (no
+// release is missed by a sleeping waiter) and never two at once.
+TEST(TimedMutexTest, ContendedLocksAreAllGrantedOneAtATime) {
+  TimedMutex mutex;
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 5000;
+  std::atomic<int> inside{0};
+  std::atomic<int> refused{0};
+  std::atomic<int> overlaps{0};
+  long counter = 0;  // guarded by `mutex` alone
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < kRounds; ++i) {
+        if (!mutex.Lock(10000)) {
+          ++refused;
+          continue;
+        }
+        if (inside.fetch_add(1) != 0) ++overlaps;
+        ++counter;
+        if (i % 64 == 0) std::this_thread::yield();  // let waiters fall asleep now and then
+        inside.fetch_sub(1);
+        mutex.Unlock();
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(refused.load(), 0);
+  EXPECT_EQ(overlaps.load(), 0);
+  EXPECT_EQ(counter, static_cast<long>(kThreads) * kRounds);
 }
 
 TEST(NamedMutexTest, TwoObjectsOfOneNameExcludeEachOther) {

@@ -5,6 +5,7 @@
 // snapshots and a fresh state into one document for each expectation.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -161,6 +162,47 @@ TEST(ExpectLookup, EveryCheckFindsAndReportsAsOverTheWholeDocument) {
   EXPECT_EQ(whole.substr(whole.size() - 3), "...");
   EXPECT_EQ(report["state"]["entities"].size(), 12u);
   EXPECT_EQ(report["snapshots"]["after"], report["state"]);
+}
+
+// Steps named and pointed at by name, beside pointers by index. Played as
+// written and with a step put in front: the named pointers still find their
+// steps, while the same pointer by index then looks at the step before.
+const char kNamedSteps[] = R"({"steps": [%s
+  {"entry": 4, "name": "ask"},
+  {"wait": 7, "name": "a/b~c"},
+  {"expect": {"at": "/steps/@ask/value", "equals": 116}},
+  {"expect": {"at": "/steps/@ask", "equals": {"step": %d, "verb": "entry", "result": true, "value": 116}}},
+  {"expect": {"at": "/steps/@a~1b~0c/verb", "equals": "wait"}},
+  {"expect": {"at": "/steps/@ask/value", "equals": 117}, "name": "wrong"},
+  {"expect": {"at": "/steps/@wrong/message", "equals": "/steps/@ask/value: expected 117, got 116"}},
+  {"expect": {"at": "/steps/@ask/answer", "exists": false}},
+  {"expect": {"at": "/steps/0/verb", "equals": "entry"}}
+]})";
+
+std::string NamedStepsScenario(bool step_in_front) {
+  char text[2048];
+  std::snprintf(text, sizeof text, kNamedSteps, step_in_front ? "{\"snapshot\": \"first\"}," : "",
+                step_in_front ? 1 : 0);
+  return text;
+}
+
+TEST(ExpectLookup, NamedStepsAreFoundWhereverTheyStand) {
+  for (bool step_in_front : {false, true}) {
+    SCOPED_TRACE(step_in_front ? "a step in front" : "as written");
+    TempDir dir;
+    ToolResult result = RunTool(
+        {"run", dir.Write("scenario.json", NamedStepsScenario(step_in_front)), "--plugin", QXVANT_PLUGIN_PATH});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const json steps = json::parse(result.out)["steps"];
+    const std::size_t first = step_in_front ? 1 : 0;
+    ASSERT_EQ(steps.size(), first + 9);
+    // The expectations in order: named pointers all hold but the one that
+    // expects 117; the report keeps the pointer as written.
+    const bool passed[] = {true, true, true, false, true, true, !step_in_front};
+    for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(steps[first + 2 + i]["result"], passed[i]) << i;
+    EXPECT_EQ(steps[first + 2]["at"], "/steps/@ask/value");
+    EXPECT_EQ(steps[first + 5].value("message", ""), "/steps/@ask/value: expected 117, got 116");
+  }
 }
 
 }  // namespace

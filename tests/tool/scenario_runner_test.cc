@@ -78,6 +78,18 @@ const BrokenScenario kBroken[] = {
     {"expect_near_text", R"({"steps": [{"expect": {"at": "/state", "near": ["1"]}}]})", "step 0: /steps/0/expect/near"},
     {"expect_tolerance", R"({"steps": [{"expect": {"at": "/state", "equals": 1, "tolerance": 1}}]})",
      "step 0: /steps/0/expect/tolerance"},
+    {"step_name_type", R"({"steps": [{"entry": 4, "name": 4}]})", "step 0: /steps/0/name: expected a string"},
+    {"step_name_empty", R"({"steps": [{"entry": 4, "name": ""}]})", "step 0: /steps/0/name: a step name must"},
+    {"step_name_twice", R"({"steps": [{"entry": 4, "name": "a"}, {"wait": 1}, {"entry": 4, "name": "a"}]})",
+     "step 2: /steps/2/name: step name \"a\" already taken by step 0"},
+    {"expect_unknown_step_name",
+     R"({"steps": [{"entry": 4, "name": "ask"}, {"expect": {"at": "/steps/@asked/value", "equals": 116}}]})",
+     "step 1: /steps/1/expect/at: no step named \"asked\""},
+    {"expect_later_step_name",
+     R"({"steps": [{"expect": {"at": "/steps/@ask/value", "equals": 116}}, {"entry": 4, "name": "ask"}]})",
+     "step 0: /steps/0/expect/at: step \"ask\" is step 1, not one before this expectation"},
+    {"expect_own_step_name", R"({"steps": [{"expect": {"at": "/steps/@me", "exists": false}, "name": "me"}]})",
+     "step 0: /steps/0/expect/at: step \"me\" is step 0"},
     {"host_interfaces", R"({"host": {"interfaces": ["scene", "printer"]}})", "/host/interfaces: unknown interface"},
     {"host_camera", R"({"host": {"camera": {"fov": "wide"}}})", "/host/camera/fov"},
     {"host_window", R"({"host": {"window": [1024]}})", "/host/window"},
@@ -221,6 +233,28 @@ TEST(RunCommand, WithoutThePluginItFailsWithOneLine) {
   EXPECT_EQ(result.ErrLines().size(), 1u) << result.err;
 }
 
+// Further plug-ins: found beside the module by their plain name, and a name
+// that is no plug-in is one line naming it, before any step runs.
+TEST(RunCommand, FurtherPluginsLoadAfterTheModuleOrFailWithOneLine) {
+  TempDir dir;
+  ToolResult result = RunScenarioText(dir, R"({"host": {"plugins": ["QxVantExamplePlugin"]},
+      "steps": [{"entry": 3}, {"entry": 4}]})");
+  ASSERT_EQ(result.status, 0) << result.err;
+  const json report = json::parse(result.out);
+  EXPECT_EQ(report["steps"][0]["plugins"], json::array({true}));
+  EXPECT_EQ(report["steps"][1]["value"], 116);
+  EXPECT_EQ(report["steps"][1]["plugins"], json::array({false})) << "the example answers no code 4";
+
+  dir.Write("not_a_plugin.so", "text");
+  for (const char* name : {"missing_plugin", "not_a_plugin.so"}) {
+    result = RunScenarioText(dir, std::string(R"({"host": {"plugins": [")") + name + R"("]}, "steps": []})");
+    EXPECT_EQ(result.status, 1) << name;
+    EXPECT_EQ(result.out, "") << name;
+    ASSERT_EQ(result.ErrLines().size(), 1u) << result.err;
+    EXPECT_NE(result.err.find(name), std::string::npos) << result.err;
+  }
+}
+
 TEST(RunCommand, RunsInParallelWithoutMeeting) {
   // Two runs at once, each with its own copy of the plug-in and settings.
   TempDir a;
@@ -296,6 +330,17 @@ TEST(ValidateCommand, OneScenarioFileIsASuiteOfOne) {
       << result.out;
   EXPECT_EQ(result.out.find("other.json"), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("1 passed, 1 failed\n"), std::string::npos) << result.out;
+}
+
+TEST(ValidateCommand, AReportLeftInTheFolderIsNotTakenForAScenario) {
+  TempDir dir;
+  const std::string scenario =
+      dir.Write("good.json", R"({"steps": [{"entry": 4}, {"expect": {"at": "/steps/0/value", "equals": 116}}]})");
+  ASSERT_EQ(RunTool({"run", scenario, "--plugin", QXVANT_PLUGIN_PATH, "--out", dir.File("good.report.json")}).status,
+            0);
+  ToolResult result = RunTool({"validate", dir.path(), "--plugin", QXVANT_PLUGIN_PATH});
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(result.out, "1 passed, 0 failed\n");
 }
 
 TEST(ValidateCommand, TheBundledSuiteIsTheDefault) {

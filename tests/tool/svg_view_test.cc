@@ -193,6 +193,74 @@ TEST(Pictures, HiddenLabelsAreLeftOutAndEachSnapshotHasItsPicture) {
   EXPECT_NE(tooltest::ReadFile(final_svg).find("1 hidden"), std::string::npos);
 }
 
+// One pipe label seen up close: its text, drawn by a renderer that knows no
+// textLength (rsvg-convert), lies on its plate and not beyond it.
+TEST(Pictures, LabelTextsFitTheirPlatesInRsvg) {
+  if (std::string(RSVG_CONVERT).empty()) GTEST_SKIP() << "rsvg-convert is not installed";
+  const char* const blocks[] = {
+      // "DN150 污水管 i=0.5%": ASCII and wide characters
+      "001400000025352e303d6920b9dccbaecedb203035314e44000100000000000000000000000000000000000000000000000000000001"
+      "00000000000000000000000000000000000000000000000000000001000000000000000000f03f00000000000000000000000000000000",
+      // "WWWWWWWWWWWW": the widest ASCII letters
+      "000d00000057575757575757575757575700010000000000000000000000000000000000000000000000000000000100000000000000"
+      "000000000000000000000000000000000000000001000000000000000000f03f00000000000000000000000000000000"};
+  for (const char* block : blocks) {
+    SCOPED_TRACE(block);
+    TempDir dir;
+    const std::string scenario = R"({"host": {"settings": "[Label]\nShowPipeLabel=1\n", "window": [800, 400],
+      "camera": {"eye": [0, -6, 0.6], "lookAt": [0, 0, 0.6]},
+      "models": [{"name": "P1", "customData": {"caption": "管线扩展数据集合", "children": [
+        {"caption": "管线句柄", "blocks": ["0003000000314800"]}, {"caption": "普通管", "blocks": [")" +
+                                 std::string(block) + R"("]}]}}]},
+      "steps": [{"entry": 3}, {"entry": 1}, {"event": "reload-settings"}, {"event": "scene-scan"}]})";
+    const std::string svg = dir.File("view.svg");
+    ToolResult run = RunTool({"run", dir.Write("s.json", scenario), "--plugin", QXVANT_PLUGIN_PATH, "--svg", svg});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const json report = json::parse(run.out);
+    const json& texts = report["pictures"]["final"]["texts"];
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(tooltest::ReadFile(svg).find("textLength"), std::string::npos);
+    Image image;
+    std::string error;
+    ASSERT_TRUE(Render(svg, dir.File("view.png"), image, error)) << error;
+
+    // White letters inside the plate's box, none outside it (a pixel of
+    // antialiasing aside) below the legend.
+    const double cx = texts[0]["centre"][0], cy = texts[0]["centre"][1];
+    const double half_w = texts[0]["size"][0].get<double>() / 2 + 1, half_h = texts[0]["size"][1].get<double>() / 2 + 1;
+    ASSERT_GT(half_w, 100) << "the label is seen up close";
+    int inside = 0, outside = 0;
+    ASSERT_GT(cy - half_h, 110);
+    for (int y = 110; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        const uint8_t* p = image.At(x, y);
+        if (p[0] < 200 || p[1] < 200 || p[2] < 200) continue;
+        const bool in = std::abs(x - cx) <= half_w && std::abs(y - cy) <= half_h;
+        (in ? inside : outside) += 1;
+      }
+    }
+    EXPECT_GT(inside, 200);
+    EXPECT_EQ(outside, 0);
+  }
+}
+
+// The legend prints every number in full: up to 9 significant digits and
+// never in exponent form.
+TEST(Pictures, TheLegendPrintsNumbersInFull) {
+  TempDir dir;
+  const std::string camera =
+      R"({"eye": [2999992, -0.0000001, 123456789012], "lookAt": [2999992, 100, 0.5], "fov": 1.2, "up": [0, 0, 1]})";
+  const std::string svg = dir.File("view.svg");
+  ToolResult run =
+      RunTool({"run", dir.Write("s.json", SceneWith(camera, R"({"position": [10, -1, -1]}, {"position": [10, 1, -1]}, {"position": [10, 0, 1]})", "[]")),
+               "--plugin", QXVANT_PLUGIN_PATH, "--svg", svg});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string picture = tooltest::ReadFile(svg);
+  EXPECT_NE(picture.find("eye (2999992, -0.0000001, 123456789012)"), std::string::npos) << picture;
+  EXPECT_NE(picture.find("look-at (2999992, 100, 0.5)"), std::string::npos);
+  EXPECT_NE(picture.find("fov 68.7549354 deg"), std::string::npos);
+}
+
 TEST(Pictures, SvgAndSvgDirTogetherAreAMisuse) {
   TempDir dir;
   ToolResult run = RunTool({"run", dir.Write("s.json", "{}"), "--svg", dir.File("a.svg"), "--svg-dir", dir.path()});

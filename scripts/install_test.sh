@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The package as an integrator meets it. Installs a built tree under a fresh
+# prefix; builds the client of tests/install/client and the example plug-in
+# of examples/plugin against that prefix alone; runs the client; puts the
+# example plug-in beside the installed module and validates the installed
+# scenarios with the installed vanthost (the plug-in found beside it, the
+# example through "plugins"); on Linux also holds the Python codec of the
+# install against the installed vanthost.
+# Usage: scripts/install_test.sh linux|windows   (after that preset's build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+target=${1:?usage: scripts/install_test.sh linux|windows}
+jobs=$(nproc)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+
+case "$target" in
+  linux)
+    build=build/default
+    configure=()
+    run=()
+    exe=""
+    plugin_dir=$prefix/lib
+    ;;
+  windows)
+    build=build/windows
+    # The toolchain confines package searches to the mingw root: the
+    # package's folder is named outright.
+    configure=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-mingw64.cmake" -DCMAKE_BUILD_TYPE=Release
+               -DQxVantAppAsynchCMDManager_DIR="$prefix/lib/cmake/QxVantAppAsynchCMDManager")
+    export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+    [[ -f "$WINEPREFIX/system.reg" ]] || { wineboot -i >/dev/null 2>&1 || true; wineserver -w; }
+    export WINEPATH="$prefix/bin"
+    run=(wine)
+    exe=.exe
+    plugin_dir=$prefix/bin
+    ;;
+  *) echo "usage: scripts/install_test.sh linux|windows" >&2; exit 2 ;;
+esac
+
+echo "== install $build under $prefix"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+echo "== a client built against the package"
+cmake -S tests/install/client -B "$work/client" -DCMAKE_PREFIX_PATH="$prefix" "${configure[@]}" >/dev/null
+cmake --build "$work/client" -j"$jobs" >/dev/null
+"${run[@]}" "$work/client/qxvant_client$exe"
+
+echo "== the example plug-in built against the package, loaded beside the module"
+cmake -S examples/plugin -B "$work/plugin" -DCMAKE_PREFIX_PATH="$prefix" "${configure[@]}" >/dev/null
+cmake --build "$work/plugin" -j"$jobs" >/dev/null
+cp "$work/plugin"/QxVantExamplePlugin.* "$plugin_dir/"
+"${run[@]}" "$prefix/bin/vanthost$exe" validate "$prefix/share/QxVantAppAsynchCMDManager/scenarios/plugins"
+if [[ "$target" == linux ]]; then
+  # The whole installed suite, against the module found beside vanthost.
+  "$prefix/bin/vanthost" validate | tail -1
+
+  echo "== the installed Python codec against the installed vanthost"
+  VANTHOST="$prefix/bin/vanthost" PYTHONPATH="$prefix/python" python3 -m unittest discover -s python/tests
+  python3 "$prefix/share/QxVantAppAsynchCMDManager/examples/make_demo.py" | cmp - examples/demo.json
+fi
+echo "install test ($target): ok"
