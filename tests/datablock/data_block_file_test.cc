@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "qxvant/codec/code_page.h"
 #include "tests/datablock/block_bytes.h"
 
 namespace datablock {
@@ -241,6 +242,27 @@ TEST(StreamTest, TakeBytesLeavesStreamEmpty) {
   std::string back;
   ASSERT_TRUE(in.ReadString(back));
   EXPECT_EQ(back, big);
+}
+
+}  // namespace
+}  // namespace datablock
+
+namespace datablock {
+namespace {
+
+// The CAD side of another code page: a byte that starts a GBK character is
+// a character of its own in code page 1252, so the text reverses bytewise.
+TEST(TextCodePageTest, TextsReverseByTheCharactersOfTheCodePageSet) {
+  ASSERT_EQ(TextCodePage(), 936u);
+  SetTextCodePage(1252);
+  CDataBlockFile out;
+  out.WriteString("\xB9\xDC" "a");
+  SetTextCodePage(936);
+  EXPECT_EQ(out.TakeBytes(), datablock_test::B({0x00, 0x04, 0, 0, 0, 'a', 0xDC, 0xB9, 0x00}));
+
+  CDataBlockFile gbk;
+  gbk.WriteString("\xB9\xDC" "a");
+  EXPECT_EQ(gbk.TakeBytes(), datablock_test::B({0x00, 0x04, 0, 0, 0, 'a', 0xB9, 0xDC, 0x00}));
 }
 
 }  // namespace
