@@ -59,5 +59,19 @@ if [[ "$target" == linux ]]; then
   echo "== the installed Python codec against the installed vanthost"
   VANTHOST="$prefix/bin/vanthost" PYTHONPATH="$prefix/python" python3 -m unittest discover -s python/tests
   python3 "$prefix/share/QxVantAppAsynchCMDManager/examples/make_demo.py" | cmp - examples/demo.json
+
+  echo "== the installed vanthost serve serves its page"
+  "$prefix/bin/vanthost" serve --port 0 >"$work/serve.out" 2>&1 &
+  serve_pid=$!
+  for _ in $(seq 100); do [[ -s "$work/serve.out" ]] && break; sleep 0.1; done
+  python3 - "$(head -1 "$work/serve.out")" <<'PY' || { kill "$serve_pid"; exit 1; }
+import sys
+import urllib.request
+for page in ("", "app.js", "lib/three.module.js"):
+    with urllib.request.urlopen(sys.argv[1] + page, timeout=10) as response:
+        assert response.status == 200 and len(response.read()) > 100, page
+PY
+  kill "$serve_pid"
+  wait "$serve_pid" 2>/dev/null || true
 fi
 echo "install test ($target): ok"
