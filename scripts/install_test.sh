@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The package as an integrator meets it. Installs a built tree under a fresh
 # prefix; builds the client of tests/install/client and the example plug-in
-# of examples/plugin against that prefix alone; runs the client; puts the
-# example plug-in beside the installed module and validates the installed
-# scenarios with the installed vanthost (the plug-in found beside it, the
-# example through "plugins"); on Linux also holds the Python codec of the
-# install against the installed vanthost.
+# (as installed with the examples) against that prefix alone; runs the
+# client; puts the example plug-in beside the installed module and validates
+# the installed scenarios with the installed vanthost (the module found
+# beside it, the example through "plugins"). On Linux it also holds the
+# installed Python codec against the installed vanthost and fetches the page
+# of an installed vanthost serve.
 # Usage: scripts/install_test.sh linux|windows   (after that preset's build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -48,7 +49,8 @@ cmake --build "$work/client" -j"$jobs" >/dev/null
 "${run[@]}" "$work/client/qxvant_client$exe"
 
 echo "== the example plug-in built against the package, loaded beside the module"
-cmake -S examples/plugin -B "$work/plugin" -DCMAKE_PREFIX_PATH="$prefix" "${configure[@]}" >/dev/null
+cmake -S "$prefix/share/QxVantAppAsynchCMDManager/examples/plugin" -B "$work/plugin" -DCMAKE_PREFIX_PATH="$prefix" \
+  "${configure[@]}" >/dev/null
 cmake --build "$work/plugin" -j"$jobs" >/dev/null
 cp "$work/plugin"/QxVantExamplePlugin.* "$plugin_dir/"
 "${run[@]}" "$prefix/bin/vanthost$exe" validate "$prefix/share/QxVantAppAsynchCMDManager/scenarios/plugins"
