@@ -61,6 +61,7 @@ if [[ "$target" == linux ]]; then
   echo "== the installed Python codec against the installed vanthost"
   VANTHOST="$prefix/bin/vanthost" PYTHONPATH="$prefix/python" python3 -m unittest discover -s python/tests
   python3 "$prefix/share/QxVantAppAsynchCMDManager/examples/make_demo.py" | cmp - examples/demo.json
+  python3 "$prefix/share/QxVantAppAsynchCMDManager/examples/make_plan_view.py" | cmp - examples/plan_view.json
 
   echo "== the installed vanthost serve serves its page"
   "$prefix/bin/vanthost" serve --port 0 >"$work/serve.out" 2>&1 &
