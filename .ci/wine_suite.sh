@@ -37,6 +37,13 @@ if grep -Eiv '^(kernel32|user32|gdi32|advapi32|ole32|oleaut32|rpcrt4|winmm|msvcr
   fail "imports DLLs beside the system's (above)"
 fi
 
+# vanthost.exe finds the tools library beside the plug-in it runs, at run
+# time: it starts without one beside itself.
+if "$objdump" -p "build/$preset/tool/vanthost.exe" | grep -qi 'DLL Name: QxVantOgreAppTools'; then
+  echo "error: build/$preset/tool/vanthost.exe imports the tools library" >&2
+  exit 1
+fi
+
 # A private wine prefix under the build folder, made once; one wine server
 # kept running for the whole test run saves its start-up for every test.
 # No Mono or Gecko set-up, and no debugger waiting on a program that crashed:

@@ -12,51 +12,9 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <cereal/archives/binary.hpp>
-#include <cereal/types/array.hpp>
-#include <cereal/types/string.hpp>
-#include <cereal/types/vector.hpp>
 
+#include "bench/cereal_records.h"
 #include "qxvant/codec/data_block_ext.h"
-
-// cereal's view of the records: every field, in the block's order.
-namespace QxVant {
-template <class Archive>
-void serialize(Archive& ar, ID& id) {
-  ar(id.data1, id.data2, id.data3, id.data4);
-}
-}  // namespace QxVant
-
-namespace Qx3DViewAPI {
-template <class Archive>
-void serialize(Archive& ar, DataBinExtention& r) {
-  ar(r.id, r.caption, r.type, r.number, r.blocks, r.children);
-}
-template <class Archive>
-void serialize(Archive& ar, VertexInfo& v) {
-  ar(v.position, v.normal, v.u, v.v);
-}
-template <class Archive>
-void serialize(Archive& ar, TriangleInfo& t) {
-  ar(t.vertices, t.reserved);
-}
-template <class Archive>
-void serialize(Archive& ar, TriangleIndices& t) {
-  ar(t.index);
-}
-template <class Archive>
-void serialize(Archive& ar, MeshInfo& m) {
-  ar(m.vertexChunks, m.triangleChunks, m.colour, m.maxVerticesPerChunk, m.maxTrianglesPerChunk);
-}
-template <class Archive>
-void serialize(Archive& ar, TextInfo& t) {
-  ar(t.position, t.direction, t.normal, t.text, t.height, t.factor, t.colour, t.param2);
-}
-template <class Archive>
-void serialize(Archive& ar, EntityInfo& e) {
-  ar(e.name, e.flag, e.colour, e.triangles, e.meshes, e.texts, e.customData, e.children);
-}
-}  // namespace Qx3DViewAPI
 
 namespace {
 
@@ -155,14 +113,6 @@ const std::string& CerealImage(int64_t which) {
   return images[which];
 }
 
-// Reads a buffer in place, as the data block reader does.
-struct ViewBuffer : std::streambuf {
-  ViewBuffer(const char* data, std::size_t size) {
-    char* p = const_cast<char*>(data);
-    setg(p, p, p + size);
-  }
-};
-
 void Label(benchmark::State& state) {
   state.SetLabel(state.range(0) == 0 ? "large mesh" : "small pipes");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
@@ -230,7 +180,7 @@ void BM_CerealWrite(benchmark::State& state) {
 void BM_CerealRead(benchmark::State& state) {
   const std::string& image = CerealImage(state.range(0));
   for (auto _ : state) {
-    ViewBuffer buffer(image.data(), image.size());
+    bench::ViewBuffer buffer(image.data(), image.size());
     std::istream is(&buffer);
     EntityInfo entity;
     {

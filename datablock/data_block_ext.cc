@@ -2,11 +2,13 @@
 
 #include <cstring>
 #include <limits>
+#include <typeinfo>
 #include <new>
 #include <utility>
 
 #include "datablock/coding.h"
 #include "datablock/record_images.h"
+#include "datablock/stream_values.h"
 
 namespace datablock {
 
@@ -95,6 +97,7 @@ class CDataBlockExt::WriteScope {
   template <typename SizeFn>
   WriteScope(CDataBlockExt& stream, SizeFn&& size) : stream_(stream) {
     if (stream_.open_writes_++ != 0) return;
+    stream_.direct_ = typeid(stream_) == typeid(CDataBlockExt);
     uint64_t total = 0;
     if (size(total) && total <= std::numeric_limits<std::size_t>::max()) {
       stream_.Reserve(static_cast<std::size_t>(total));
@@ -113,7 +116,10 @@ class CDataBlockExt::WriteScope {
 class CDataBlockExt::ReadScope {
  public:
   explicit ReadScope(CDataBlockExt& stream) : stream_(stream) {
-    if (stream_.open_reads_++ == 0) stream_.claimed_ = 0;
+    if (stream_.open_reads_++ == 0) {
+      stream_.claimed_ = 0;
+      stream_.direct_ = typeid(stream_) == typeid(CDataBlockExt);
+    }
   }
   ~ReadScope() { --stream_.open_reads_; }
   ReadScope(const ReadScope&) = delete;
@@ -135,6 +141,41 @@ class CDataBlockExt::ReadScope {
 
 // ------------------------------------------------------------- primitives
 
+bool CDataBlockExt::GetString(std::string& text) { return direct_ ? values::GetString(*this, text) : ReadString(text); }
+bool CDataBlockExt::GetInt(int32_t& value) { return direct_ ? values::GetInt32(*this, value) : ReadInt(value); }
+bool CDataBlockExt::GetInt32(int32_t& value) { return direct_ ? values::GetInt32(*this, value) : ReadInt32(value); }
+bool CDataBlockExt::GetDouble(double& value) { return direct_ ? values::GetDouble(*this, value) : ReadDouble(value); }
+bool CDataBlockExt::GetByte(uint8_t& value) { return direct_ ? values::GetByte(*this, value) : ReadByte(value); }
+bool CDataBlockExt::PutString(const std::string& text) {
+  return direct_ ? values::PutString(*this, text) : WriteString(text);
+}
+bool CDataBlockExt::PutInt(int32_t value) {
+  if (!direct_) return WriteInt(value);
+  values::PutInt32(*this, value);
+  return true;
+}
+bool CDataBlockExt::PutInt32(int32_t value) {
+  if (!direct_) return WriteInt32(value);
+  values::PutInt32(*this, value);
+  return true;
+}
+bool CDataBlockExt::PutDouble(double value) {
+  if (!direct_) return WriteDouble(value);
+  values::PutDouble(*this, value);
+  return true;
+}
+bool CDataBlockExt::PutByte(uint8_t value) {
+  if (!direct_) return WriteByte(value);
+  values::PutByte(*this, value);
+  return true;
+}
+bool CDataBlockExt::PutRaw(const void* data, std::size_t count) {
+  if (direct_) return values::PutRaw(*this, data, count);
+  // WriteBytes counts in int; every caller's count (a block, an id, a
+  // colour) was checked against that already.
+  return WriteBytes(data, static_cast<int>(count));
+}
+
 bool CDataBlockExt::WriteByte(uint8_t value) {
   Write(&value, 1);
   return true;
@@ -144,12 +185,12 @@ bool CDataBlockExt::ReadByte(uint8_t& value) { return Read(&value, 1) == 1; }
 
 bool CDataBlockExt::WriteCount(std::size_t count) {
   if (count > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) return false;
-  return WriteInt(static_cast<int32_t>(count));
+  return PutInt(static_cast<int32_t>(count));
 }
 
 bool CDataBlockExt::ReadCount(int32_t& count, std::size_t min_size) {
   int32_t n = 0;
-  if (!ReadInt(n) || n < 0) return false;
+  if (!GetInt(n) || n < 0) return false;
   const std::size_t left = Remaining() > claimed_ ? Remaining() - claimed_ : 0;
   const uint64_t needed = static_cast<uint64_t>(n) * min_size;
   if (needed > left) return false;
@@ -180,9 +221,7 @@ bool CDataBlockExt::ReadList(std::vector<T>& list, std::size_t min_size, ReadOne
   return true;
 }
 
-bool CDataBlockExt::ReadRaw(void* destination, std::size_t count) {
-  return Read(destination, count) == count;
-}
+bool CDataBlockExt::ReadRaw(void* destination, std::size_t count) { return values::GetRaw(*this, destination, count); }
 
 template <typename T>
 bool CDataBlockExt::WriteImages(const std::vector<T>& records) {
@@ -225,13 +264,13 @@ bool CDataBlockExt::ReadImages(std::vector<T>& records) {
 
 // -------------------------------------------------------------- text list
 
-bool CDataBlockExt::WriteStringList(std::vector<std::string> texts) {
+bool CDataBlockExt::WriteStringList(const std::vector<std::string>& texts) {
   WriteScope scope(*this, [&](uint64_t& total) {
     total = 4;
     for (const std::string& text : texts) total += StringSize(text);
     return true;
   });
-  return WriteList(texts, [this](const std::string& text) { return WriteString(text); });
+  return WriteList(texts, [this](const std::string& text) { return PutString(text); });
 }
 
 bool CDataBlockExt::ReadStringList(std::vector<std::string>& texts) {
@@ -242,9 +281,12 @@ bool CDataBlockExt::ReadStringList(std::vector<std::string>& texts) {
     texts.reserve(texts.size() + static_cast<std::size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
       Release(kMinString);
-      std::string text;
-      if (!ReadString(text)) return false;
-      texts.push_back(std::move(text));
+      // Read into its place in the list; a failed text is taken out again.
+      texts.emplace_back();
+      if (!GetString(texts.back())) {
+        texts.pop_back();
+        return false;
+      }
     }
     return true;
   });
@@ -261,11 +303,11 @@ bool CDataBlockExt::WriteRecord(const DataBinExtention& record, int depth) {
   if (depth >= kMaxDepth) return false;
   uint8_t id[kIdSize];
   EncodeId(id, record.id);
-  if (!WriteBytes(id, sizeof id)) return false;
-  if (!WriteString(record.caption) || !WriteString(record.type)) return false;
-  if (!WriteInt(record.number)) return false;
+  if (!PutRaw(id, sizeof id)) return false;
+  if (!PutString(record.caption) || !PutString(record.type)) return false;
+  if (!PutInt(record.number)) return false;
   const auto write_block = [this](const std::vector<uint8_t>& block) {
-    return WriteCount(block.size()) && WriteBytes(block.data(), static_cast<int>(block.size()));
+    return WriteCount(block.size()) && PutRaw(block.data(), block.size());
   };
   if (!WriteList(record.blocks, write_block)) return false;
   return WriteList(record.children,
@@ -282,8 +324,8 @@ bool CDataBlockExt::ReadRecord(DataBinExtention& record, int depth) {
   uint8_t id[kIdSize];
   if (!ReadRaw(id, sizeof id)) return false;
   record.id = DecodeId(id);
-  if (!ReadString(record.caption) || !ReadString(record.type)) return false;
-  if (!ReadInt(record.number)) return false;
+  if (!GetString(record.caption) || !GetString(record.type)) return false;
+  if (!GetInt(record.number)) return false;
   const auto read_block = [this](std::vector<uint8_t>& block) {
     int32_t size = 0;
     if (!ReadCount(size, 1)) return false;
@@ -321,8 +363,8 @@ bool CDataBlockExt::WriteMesh(const MeshInfo& mesh) {
   const auto write_chunk = [this](const auto& chunk) { return WriteImages(chunk); };
   if (!WriteList(mesh.vertexChunks, write_chunk)) return false;
   if (!WriteList(mesh.triangleChunks, write_chunk)) return false;
-  if (!WriteBytes(mesh.colour.data(), static_cast<int>(mesh.colour.size()))) return false;
-  return WriteInt32(mesh.maxVerticesPerChunk) && WriteInt32(mesh.maxTrianglesPerChunk);
+  if (!PutRaw(mesh.colour.data(), mesh.colour.size())) return false;
+  return PutInt32(mesh.maxVerticesPerChunk) && PutInt32(mesh.maxTrianglesPerChunk);
 }
 
 bool CDataBlockExt::ReadMesh(MeshInfo& mesh) {
@@ -334,7 +376,7 @@ bool CDataBlockExt::ReadMesh(MeshInfo& mesh) {
     Qx3DViewAPI::Colour colour;
     if (!ReadRaw(colour.data(), colour.size())) return false;
     mesh.colour = colour;
-    return ReadInt32(mesh.maxVerticesPerChunk) && ReadInt32(mesh.maxTrianglesPerChunk);
+    return GetInt32(mesh.maxVerticesPerChunk) && GetInt32(mesh.maxTrianglesPerChunk);
   });
 }
 
@@ -345,12 +387,12 @@ bool CDataBlockExt::WriteText(const TextInfo& text) {
   EncodeDoubles(axes, text.position, 3);
   EncodeDoubles(axes + 24, text.direction, 3);
   EncodeDoubles(axes + 48, text.normal, 3);
-  if (!WriteBytes(axes, sizeof axes)) return false;
-  if (!WriteString(text.text)) return false;
-  if (!WriteDouble(text.height) || !WriteDouble(text.factor)) return false;
-  if (!WriteString(text.text)) return false;  // the record carries its text twice
-  if (!WriteBytes(text.colour.data(), static_cast<int>(text.colour.size()))) return false;
-  return WriteDouble(text.param2);
+  if (!PutRaw(axes, sizeof axes)) return false;
+  if (!PutString(text.text)) return false;
+  if (!PutDouble(text.height) || !PutDouble(text.factor)) return false;
+  if (!PutString(text.text)) return false;  // the record carries its text twice
+  if (!PutRaw(text.colour.data(), text.colour.size())) return false;
+  return PutDouble(text.param2);
 }
 
 bool CDataBlockExt::ReadText(TextInfo& text) {
@@ -362,13 +404,13 @@ bool CDataBlockExt::ReadText(TextInfo& text) {
       if (!ReadRaw(axis, sizeof axis)) return false;
       DecodeDoubles(target, axis, 3);
     }
-    if (!ReadString(text.text)) return false;
-    if (!ReadDouble(text.height) || !ReadDouble(text.factor)) return false;
-    if (!ReadString(text.text)) return false;  // the second copy is the one that counts
+    if (!GetString(text.text)) return false;
+    if (!GetDouble(text.height) || !GetDouble(text.factor)) return false;
+    if (!GetString(text.text)) return false;  // the second copy is the one that counts
     Qx3DViewAPI::Colour colour;
     if (!ReadRaw(colour.data(), colour.size())) return false;
     text.colour = colour;
-    return ReadDouble(text.param2);
+    return GetDouble(text.param2);
   });
 }
 
@@ -381,12 +423,21 @@ bool CDataBlockExt::WriteEntity(const EntityInfo& entity) {
 
 bool CDataBlockExt::WriteEntityAt(const EntityInfo& entity, int depth) {
   if (depth >= kMaxDepth) return false;
-  if (!WriteString(entity.name) || !WriteByte(entity.flag)) return false;
-  if (!WriteBytes(entity.colour.data(), static_cast<int>(entity.colour.size()))) return false;
-  if (!WriteTriangles(entity.triangles)) return false;
-  if (!WriteList(entity.meshes, [this](const MeshInfo& mesh) { return WriteMesh(mesh); })) return false;
-  if (!WriteList(entity.texts, [this](const TextInfo& text) { return WriteText(text); })) return false;
-  if (!WriteDataBinExtention(entity.customData)) return false;
+  if (!PutString(entity.name)) return false;
+  if (!PutByte(entity.flag)) return false;
+  if (!PutRaw(entity.colour.data(), entity.colour.size())) return false;
+  // Nested records through their virtual writers only for a derived stream.
+  if (!(direct_ ? CDataBlockExt::WriteTriangles(entity.triangles) : WriteTriangles(entity.triangles))) return false;
+  const auto write_mesh = [this](const MeshInfo& mesh) {
+    return direct_ ? CDataBlockExt::WriteMesh(mesh) : WriteMesh(mesh);
+  };
+  if (!WriteList(entity.meshes, write_mesh)) return false;
+  const auto write_text = [this](const TextInfo& text) {
+    return direct_ ? CDataBlockExt::WriteText(text) : WriteText(text);
+  };
+  if (!WriteList(entity.texts, write_text)) return false;
+  const DataBinExtention& custom = entity.customData;
+  if (!(direct_ ? CDataBlockExt::WriteDataBinExtention(custom) : WriteDataBinExtention(custom))) return false;
   return WriteList(entity.children,
                    [this, depth](const EntityInfo& child) { return WriteEntityAt(child, depth + 1); });
 }
@@ -398,14 +449,18 @@ bool CDataBlockExt::ReadEntity(EntityInfo& entity) {
 
 bool CDataBlockExt::ReadEntityAt(EntityInfo& entity, int depth) {
   if (depth >= kMaxDepth) return false;
-  if (!ReadString(entity.name) || !ReadByte(entity.flag)) return false;
+  if (!GetString(entity.name) || !GetByte(entity.flag)) return false;
   Qx3DViewAPI::Colour colour;
   if (!ReadRaw(colour.data(), colour.size())) return false;
   entity.colour = colour;
-  if (!ReadTriangles(entity.triangles)) return false;
-  if (!ReadList(entity.meshes, kMinMesh, [this](MeshInfo& mesh) { return ReadMesh(mesh); })) return false;
-  if (!ReadList(entity.texts, kMinText, [this](TextInfo& text) { return ReadText(text); })) return false;
-  if (!ReadDataBinExtention(entity.customData)) return false;
+  // Nested records through their virtual readers only for a derived stream.
+  if (!(direct_ ? CDataBlockExt::ReadTriangles(entity.triangles) : ReadTriangles(entity.triangles))) return false;
+  const auto read_mesh = [this](MeshInfo& mesh) { return direct_ ? CDataBlockExt::ReadMesh(mesh) : ReadMesh(mesh); };
+  if (!ReadList(entity.meshes, kMinMesh, read_mesh)) return false;
+  const auto read_text = [this](TextInfo& text) { return direct_ ? CDataBlockExt::ReadText(text) : ReadText(text); };
+  if (!ReadList(entity.texts, kMinText, read_text)) return false;
+  DataBinExtention& custom = entity.customData;
+  if (!(direct_ ? CDataBlockExt::ReadDataBinExtention(custom) : ReadDataBinExtention(custom))) return false;
   return ReadList(entity.children, kMinEntity,
                   [this, depth](EntityInfo& child) { return ReadEntityAt(child, depth + 1); });
 }

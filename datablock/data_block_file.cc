@@ -7,6 +7,7 @@
 #include <new>
 
 #include "datablock/coding.h"
+#include "datablock/stream_values.h"
 #include "platform/codepage.h"
 
 namespace datablock {
@@ -38,6 +39,70 @@ bool ReadFixed(MemoryFile& file, T& value) {
 }
 
 }  // namespace
+
+namespace values {
+
+bool PutString(MemoryFile& file, const std::string& text) {
+  // The length field counts the terminating zero too and must fit an int32.
+  if (text.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()) - 1) return false;
+  const std::size_t size = text.size();
+  // Flag, length, the reversed text and its zero, written in place at once.
+  uint8_t* at = file.Prepare(size + 6);
+  at[0] = 0;
+  coding::EncodeInt32(at + 1, static_cast<int32_t>(size + 1));
+  platform::WriteReversedChars(text, reinterpret_cast<char*>(at + 5));
+  at[5 + size] = 0;
+  file.Commit(size + 6);
+  return true;
+}
+
+bool GetString(MemoryFile& file, std::string& text) {
+  if (file.Remaining() < 5) {
+    // The flag or the length runs out: what was left is consumed.
+    file.Skip(file.Remaining());
+    return false;
+  }
+  const bool wide = *file.Cursor() != 0;
+  const int32_t length = coding::DecodeInt32(file.Cursor() + 1);
+  file.Skip(5);
+  // A length the block cannot hold (or a negative one) fails without reading
+  // or allocating anything for it; the rest of the block is consumed so that
+  // every later read fails too.
+  if (length < 0 || static_cast<std::size_t>(length) > file.Remaining()) {
+    file.Skip(file.Remaining());
+    return false;
+  }
+  const auto n = static_cast<std::size_t>(length);
+  // The payload is decoded in place, straight from the block.
+  const uint8_t* payload = file.Cursor();
+  if (n != 0 && wide) {
+    std::u16string units;
+    units.reserve(n / 2);
+    for (std::size_t i = 0; i + 1 < n; i += 2) {
+      const char16_t unit = static_cast<char16_t>(coding::DecodeFixed16(payload + i));
+      if (unit == 0) break;
+      units.push_back(unit);
+    }
+    std::string decoded;
+    // A text that does not convert reads as the empty text.
+    if (!platform::Utf16ToMultiByte(units, decoded)) decoded.clear();
+    platform::ReverseCharsInPlace(decoded);
+    text = std::move(decoded);
+  } else {
+    // The text runs to the first zero byte, which is nearly always the last
+    // byte: the reversal itself tells whether another one comes earlier.
+    const char* bytes = reinterpret_cast<const char*>(payload);
+    const std::size_t size = n != 0 && bytes[n - 1] == 0 ? n - 1 : n;
+    if (!platform::ReadReversedChars(bytes, size, text)) {
+      const void* zero = std::memchr(bytes, 0, size);
+      platform::ReadReversedChars(bytes, static_cast<std::size_t>(static_cast<const char*>(zero) - bytes), text);
+    }
+  }
+  file.Skip(n);
+  return true;
+}
+
+}  // namespace values
 
 std::vector<uint8_t> CDataBlockFile::TakeBytes() {
   const auto length = static_cast<std::size_t>(GetDataLength());
@@ -72,26 +137,22 @@ bool CDataBlockFile::WriteInt32(int32_t value) { return WriteFixed<coding::Encod
 
 bool CDataBlockFile::WriteUInt64(uint64_t value) { return WriteFixed<coding::EncodeFixed64>(*this, value); }
 
-bool CDataBlockFile::WriteInt(int32_t value) { return WriteFixed<coding::EncodeInt32>(*this, value); }
-
-bool CDataBlockFile::WriteString(const std::string& text) {
-  // The length field counts the terminating zero too and must fit an int32.
-  if (text.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()) - 1) return false;
-  const std::string reversed = platform::ReverseChars(text);
-  WriteBool(false);
-  WriteInt(static_cast<int32_t>(reversed.size() + 1));
-  // c_str() carries the terminating zero, so the payload is one write.
-  Write(reversed.c_str(), reversed.size() + 1);
+bool CDataBlockFile::WriteInt(int32_t value) {
+  values::PutInt32(*this, value);
   return true;
 }
 
+bool CDataBlockFile::WriteString(const std::string& text) { return values::PutString(*this, text); }
+
 bool CDataBlockFile::WriteFloat(float value) { return WriteFixed<coding::EncodeFloat>(*this, value); }
 
-bool CDataBlockFile::WriteDouble(double value) { return WriteFixed<coding::EncodeDouble>(*this, value); }
+bool CDataBlockFile::WriteDouble(double value) {
+  values::PutDouble(*this, value);
+  return true;
+}
 
 bool CDataBlockFile::WriteBool(bool value) {
-  const uint8_t byte = value ? 1 : 0;
-  Write(&byte, 1);
+  values::PutByte(*this, value ? 1 : 0);
   return true;
 }
 
@@ -111,55 +172,15 @@ bool CDataBlockFile::ReadInt32(int32_t& value) { return ReadFixed<coding::Decode
 
 bool CDataBlockFile::ReadUInt64(uint64_t& value) { return ReadFixed<coding::DecodeFixed64>(*this, value); }
 
-bool CDataBlockFile::ReadInt(int32_t& value) { return ReadFixed<coding::DecodeInt32>(*this, value); }
+bool CDataBlockFile::ReadInt(int32_t& value) { return values::GetInt32(*this, value); }
 
-bool CDataBlockFile::ReadString(std::string& text) {
-  bool wide = false;
-  if (!ReadBool(wide)) return false;
-  int32_t length = 0;
-  if (!ReadInt(length)) return false;
-  // A length the block cannot hold (or a negative one) fails without reading
-  // or allocating anything for it; the rest of the block is consumed so that
-  // every later read fails too.
-  if (length < 0 || static_cast<std::size_t>(length) > Remaining()) {
-    Skip(Remaining());
-    return false;
-  }
-  const auto n = static_cast<std::size_t>(length);
-  // The payload is decoded in place, straight from the block.
-  const uint8_t* payload = Cursor();
-  std::string decoded;
-  if (n != 0 && wide) {
-    std::u16string units;
-    units.reserve(n / 2);
-    for (std::size_t i = 0; i + 1 < n; i += 2) {
-      const char16_t unit = static_cast<char16_t>(coding::DecodeFixed16(payload + i));
-      if (unit == 0) break;
-      units.push_back(unit);
-    }
-    // A text that does not convert reads as the empty text.
-    if (!platform::Utf16ToMultiByte(units, decoded)) decoded.clear();
-  } else if (n != 0) {
-    const void* zero = std::memchr(payload, 0, n);
-    const std::size_t size = zero != nullptr ? static_cast<std::size_t>(static_cast<const uint8_t*>(zero) - payload) : n;
-    decoded.assign(reinterpret_cast<const char*>(payload), size);
-  }
-  Skip(n);
-  platform::ReverseCharsInPlace(decoded);
-  text = std::move(decoded);
-  return true;
-}
+bool CDataBlockFile::ReadString(std::string& text) { return values::GetString(*this, text); }
 
 bool CDataBlockFile::ReadFloat(float& value) { return ReadFixed<coding::DecodeFloat>(*this, value); }
 
-bool CDataBlockFile::ReadDouble(double& value) { return ReadFixed<coding::DecodeDouble>(*this, value); }
+bool CDataBlockFile::ReadDouble(double& value) { return values::GetDouble(*this, value); }
 
-bool CDataBlockFile::ReadBool(bool& value) {
-  uint8_t byte = 0;
-  if (Read(&byte, 1) != 1) return false;
-  value = byte != 0;  // any non-zero byte is true
-  return true;
-}
+bool CDataBlockFile::ReadBool(bool& value) { return values::GetBool(*this, value); }
 
 bool CDataBlockFile::ReadDword(uint32_t& value) { return ReadFixed<coding::DecodeFixed32>(*this, value); }
 

@@ -44,25 +44,19 @@ uint8_t* MemoryFile::Detach() {
   return result;
 }
 
-std::size_t MemoryFile::Read(void* destination, std::size_t count) {
-  const std::size_t n = count < Remaining() ? count : Remaining();
-  if (n == 0) return 0;
-  std::memcpy(destination, buffer_ + position_, n);
-  position_ += n;
-  return n;
+void MemoryFile::WriteGrowing(const void* source, std::size_t count) {
+  if (count == 0) return;
+  std::memcpy(Prepare(count), source, count);
+  Commit(count);
 }
 
-void MemoryFile::Write(const void* source, std::size_t count) {
-  if (count == 0) return;
+void MemoryFile::GrowFor(std::size_t count) {
   if (count > std::numeric_limits<std::size_t>::max() - position_) throw MemoryFileError();
   // A fixed buffer belongs to the caller and was attached for reading; a
   // write into it, in bounds or not, is a memory failure.
   if (!owned_) throw MemoryFileError();
   const std::size_t end = position_ + count;
   if (end > capacity_) Grow(end);
-  std::memcpy(buffer_ + position_, source, count);
-  position_ = end;
-  if (position_ > length_) length_ = position_;
 }
 
 void MemoryFile::Skip(std::size_t count) { position_ += count < Remaining() ? count : Remaining(); }

@@ -64,6 +64,7 @@ bool HostMessageSystem::PostMessage(const HostMessage& message, int32_t& result)
   record.codes = message.codes;
   if (message.data != nullptr) {
     if (message.eventCode == ids::kMessageAddEntity) {
+      // As it was posted, before any listener sees it.
       const auto* entity = static_cast<const Qx3DViewAPI::EntityInfo*>(message.data);
       record.entity = *entity;
       record.dataText = entity->name;
@@ -71,12 +72,14 @@ bool HostMessageSystem::PostMessage(const HostMessage& message, int32_t& result)
       record.dataText = *static_cast<const std::string*>(message.data);
     }
   }
-  posted_.push_back(record);
+  // Messages posted while this one is delivered come after it.
+  const std::size_t at = posted_.size();
+  posted_.push_back(std::move(record));
   // Listeners see the poster's message; its data stays valid until we return.
   HostMessage delivered = message;
   const Delivery delivery = Deliver(delivered, nullptr);
   result = delivery.reached;
-  if (record.entity && scene_ != nullptr) scene_->AddModel(*record.entity);
+  if (posted_[at].entity && scene_ != nullptr) scene_->AddModel(*posted_[at].entity);
   return true;
 }
 

@@ -32,14 +32,65 @@ void ModelNode::GetChildNodes(std::vector<QxVant::APP::IHostModelNode*>& childre
   for (const auto& child : children_) children.push_back(child.get());
 }
 
-void ModelNode::AddModel(const Qx3DViewAPI::EntityInfo& model) {
-  for (Qx3DViewAPI::EntityInfo& existing : models_) {
-    if (existing.name == model.name) {
-      existing = model;
-      return;
-    }
+void ModelNode::AddModel(const Qx3DViewAPI::EntityInfo& model) { AddModel(Qx3DViewAPI::EntityInfo(model)); }
+
+void ModelNode::AddModel(Qx3DViewAPI::EntityInfo&& model) {
+  const auto found = by_name_.find(model.name);
+  if (found != by_name_.end()) {
+    // Same own name, so the same last piece: the indexes stand.
+    models_[found->second] = std::move(model);
+    return;
   }
-  models_.push_back(model);
+  models_.push_back(std::move(model));
+  IndexModel(models_.size() - 1);
+}
+
+void ModelNode::IndexModel(std::size_t position) {
+  const std::string& name = models_[position].name;
+  by_name_.emplace(name, position);
+  // Positions only grow between removals, so the first one stays.
+  if (!pieces_stale_) by_piece_.emplace(LastNamePiece(name), position);
+}
+
+const std::unordered_map<std::string, std::size_t>& ModelNode::PieceIndex() const {
+  if (pieces_stale_) {
+    by_piece_.clear();
+    for (std::size_t i = 0; i < models_.size(); ++i) by_piece_.emplace(LastNamePiece(models_[i].name), i);
+    pieces_stale_ = false;
+  }
+  return by_piece_;
+}
+
+bool ModelNode::RemoveModelsNamed(const std::string& name) {
+  const auto old_size = models_.size();
+  models_.erase(std::remove_if(models_.begin(), models_.end(),
+                               [&](const Qx3DViewAPI::EntityInfo& model) {
+                                 return model.name == name || JoinModelName(name_, model.name) == name;
+                               }),
+                models_.end());
+  if (models_.size() == old_size) return false;
+  by_name_.clear();
+  for (std::size_t i = 0; i < models_.size(); ++i) by_name_.emplace(models_[i].name, i);
+  pieces_stale_ = true;
+  return true;
+}
+
+void ModelNode::ClearModels() {
+  models_.clear();
+  by_name_.clear();
+  by_piece_.clear();
+  pieces_stale_ = false;
+}
+
+const Qx3DViewAPI::EntityInfo* ModelNode::FindOwnName(const std::string& own_name) const {
+  const auto found = by_name_.find(own_name);
+  return found != by_name_.end() ? &models_[found->second] : nullptr;
+}
+
+const Qx3DViewAPI::EntityInfo* ModelNode::FindLastPiece(const std::string& key) const {
+  const auto& index = PieceIndex();
+  const auto found = index.find(key);
+  return found != index.end() ? &models_[found->second] : nullptr;
 }
 
 ModelNode* ModelNode::AddChild(const std::string& name) {
@@ -59,9 +110,7 @@ ModelNode* ModelNode::FindChild(const std::string& name) const {
 namespace {
 
 const Qx3DViewAPI::EntityInfo* FindByKey(const ModelNode& node, const std::string& key) {
-  for (const Qx3DViewAPI::EntityInfo& model : node.Models()) {
-    if (LastNamePiece(model.name) == key) return &model;
-  }
+  if (const Qx3DViewAPI::EntityInfo* found = node.FindLastPiece(key)) return found;
   for (const auto& child : node.Children()) {
     if (const Qx3DViewAPI::EntityInfo* found = FindByKey(*child, key)) return found;
   }
@@ -75,13 +124,23 @@ void CollectNames(const ModelNode& node, std::vector<std::string>& names) {
   for (const auto& child : node.Children()) CollectNames(*child, names);
 }
 
+// The node's first model whose own name is `text` or whose full name
+// (node name, '.', own name) is; found through the node's name index.
+const Qx3DViewAPI::EntityInfo* FindNamedModel(const ModelNode& node, const std::string& text) {
+  const Qx3DViewAPI::EntityInfo* own = node.FindOwnName(text);
+  const Qx3DViewAPI::EntityInfo* full = nullptr;
+  const std::string& prefix = node.Name();
+  if (text.size() > prefix.size() && text.compare(0, prefix.size(), prefix) == 0 && text[prefix.size()] == '.') {
+    full = node.FindOwnName(text.substr(prefix.size() + 1));
+  }
+  if (own == nullptr || (full != nullptr && full < own)) return full;
+  return own;
+}
+
 bool FindModelName(const ModelNode& node, const std::string& text, std::string& full_name) {
-  for (const Qx3DViewAPI::EntityInfo& model : node.Models()) {
-    const std::string full = JoinModelName(node.Name(), model.name);
-    if (model.name == text || full == text) {
-      full_name = full;
-      return true;
-    }
+  if (const Qx3DViewAPI::EntityInfo* model = FindNamedModel(node, text)) {
+    full_name = JoinModelName(node.Name(), model->name);
+    return true;
   }
   for (const auto& child : node.Children()) {
     if (FindModelName(*child, text, full_name)) return true;
@@ -114,14 +173,7 @@ bool FindPartInNodes(const ModelNode& node, const std::string& text, std::string
 }
 
 bool RemoveNamed(ModelNode& node, const std::string& name) {
-  auto& models = node.MutableModels();
-  const auto old_size = models.size();
-  models.erase(std::remove_if(models.begin(), models.end(),
-                              [&](const Qx3DViewAPI::EntityInfo& model) {
-                                return model.name == name || JoinModelName(node.Name(), model.name) == name;
-                              }),
-               models.end());
-  bool removed = models.size() != old_size;
+  bool removed = node.RemoveModelsNamed(name);
   for (const auto& child : node.Children()) removed = RemoveNamed(*child, name) || removed;
   return removed;
 }

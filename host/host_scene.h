@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "qxvant/host_interfaces.h"
@@ -31,19 +32,36 @@ class ModelNode : public QxVant::APP::IHostModelNode {
 
   const std::string& Name() const { return name_; }
   const std::vector<Qx3DViewAPI::EntityInfo>& Models() const { return models_; }
-  std::vector<Qx3DViewAPI::EntityInfo>& MutableModels() { return models_; }
   const std::vector<std::unique_ptr<ModelNode>>& Children() const { return children_; }
 
   // Adds a model, replacing (in place) the model with the same own name.
   void AddModel(const Qx3DViewAPI::EntityInfo& model);
+  void AddModel(Qx3DViewAPI::EntityInfo&& model);
+  // Removes every own model whose own or full name is `name`; true when one
+  // was removed.
+  bool RemoveModelsNamed(const std::string& name);
+  void ClearModels();
+  // The model with that own name, or null.
+  const Qx3DViewAPI::EntityInfo* FindOwnName(const std::string& own_name) const;
+  // The first model whose own name's last '.'-piece is `key`, or null.
+  const Qx3DViewAPI::EntityInfo* FindLastPiece(const std::string& key) const;
   // Adds a child node and returns it (owned by this node).
   ModelNode* AddChild(const std::string& name);
   // The first child node with that exact name, or null.
   ModelNode* FindChild(const std::string& name) const;
 
  private:
+  // Positions in models_ by own name, and the first position of each last
+  // '.'-piece; the piece index is rebuilt on the first look-up after a
+  // removal.
+  void IndexModel(std::size_t position);
+  const std::unordered_map<std::string, std::size_t>& PieceIndex() const;
+
   std::string name_;
   std::vector<Qx3DViewAPI::EntityInfo> models_;
+  std::unordered_map<std::string, std::size_t> by_name_;
+  mutable std::unordered_map<std::string, std::size_t> by_piece_;
+  mutable bool pieces_stale_ = false;
   std::vector<std::unique_ptr<ModelNode>> children_;
 };
 
@@ -82,6 +100,7 @@ class HostScene : public QxVant::APP::IHostScene {
   const ModelNode& PipeNode() const { return *pipe_node_; }
   // Adds a model under "场景.管线" (replacing one with the same own name).
   void AddModel(const Qx3DViewAPI::EntityInfo& model) { pipe_node_->AddModel(model); }
+  void AddModel(Qx3DViewAPI::EntityInfo&& model) { pipe_node_->AddModel(std::move(model)); }
   // Full names of every model, depth first.
   std::vector<std::string> ModelNames() const;
   // The full name of the model (searched depth first) whose own or full name

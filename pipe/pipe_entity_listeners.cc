@@ -1,11 +1,12 @@
 // The add and delete listeners of custom pipes.
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/system_texts.h"
 #include "qxvant/codec/data_block_ext.h"
-#include "entry/module.h"
+#include "module/module.h"
 #include "pipe/pipe_data_store.h"
 #include "qxvant/codec/pipe_key.h"
 #include "pipe/pipe_listeners.h"
@@ -43,9 +44,9 @@ bool CPipeAddEntityListener::OnCustomData(const Qx3DViewAPI::DataBinExtention& i
   const QxVant::APP::HostBlock& host = qxvant::Module::Host();
   if (host.Scene() == nullptr || host.ModelData() == nullptr) return false;
 
-  const std::vector<uint8_t> block = input.blocks.front();
+  // Decoded where it stands: the request outlives the call.
   Qx3DViewAPI::EntityInfo request;
-  if (!host.ModelData()->DecodeEntity(block, request)) return false;
+  if (!host.ModelData()->DecodeEntity(input.blocks.front(), request)) return false;
 
   CPipeDataStore& store = *GetPipeDataStore();
   // The collision results belong to the previous set of pipes.
@@ -55,8 +56,10 @@ bool CPipeAddEntityListener::OnCustomData(const Qx3DViewAPI::DataBinExtention& i
     pipe.name = std::string(texts::kCustomPrefix) + "." + pipe.name;
     std::string key;
     if (!GetPipeKey(pipe.name, key)) continue;
-    store.CustomPipes[key] = pipe;
-    PostHostMessage(MakeAddEntityMessage(pipe));
+    // The store takes the decoded pipe over, and the message carries the
+    // stored record: the same entity, never copied.
+    Qx3DViewAPI::EntityInfo& stored = store.CustomPipes.insert_or_assign(std::move(key), std::move(pipe)).first->second;
+    PostHostMessage(MakeAddEntityMessage(stored));
   }
   return true;
 }

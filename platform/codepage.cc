@@ -4,6 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <utility>
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <stdlib.h>
+#endif
 
 namespace platform {
 namespace {
@@ -30,21 +35,114 @@ std::size_t CharLength(const std::string& text, std::size_t pos) {
   return 1;
 }
 
+namespace {
+
+// The current code page's lead bytes as a table, rebuilt when the code page
+// changes: the reversal reads the code page once per text, not per byte.
+// Trivially destructible, so a thread that ends leaves nothing to run.
+struct LeadTable {
+  uint32_t code_page = 0xFFFFFFFFu;
+  bool lead[256] = {};
+};
+
+const bool* LeadBytes() {
+  thread_local LeadTable table;
+  const uint32_t code_page = CodePage();
+  if (table.code_page != code_page) {
+    for (int byte = 0; byte < 256; ++byte) table.lead[byte] = IsLeadByte(static_cast<uint8_t>(byte));
+    table.code_page = code_page;
+  }
+  return table.lead;
+}
+
+uint64_t SwapBytes(uint64_t word) {
+#if defined(_MSC_VER) && !defined(__clang__)
+  return _byteswap_uint64(word);
+#else
+  return __builtin_bswap64(word);
+#endif
+}
+
+// How a walk of a text ended: on a lead byte without its trail byte, and
+// whether it met a zero byte.
+struct WalkEnd {
+  bool lone_lead = false;
+  bool zero = false;
+};
+
+// Writes the characters of original[from, size) to their mirrored places in
+// `to` (original byte p goes to size - 1 - p; a character's two bytes keep
+// their order). Runs of eight single bytes move as one byte-swapped word;
+// no code page has a lead byte below 0x80, so an ASCII text is one pass of
+// words.
+WalkEnd MirrorChars(const char* original, std::size_t size, std::size_t from, const bool* lead, char* to) {
+  constexpr uint64_t kLow = 0x0101010101010101ull;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  WalkEnd end;
+  uint64_t zero = 0;
+  std::size_t pos = from;
+  while (pos < size) {
+    if (pos + 8 <= size) {
+      uint64_t word;
+      std::memcpy(&word, original + pos, 8);
+      if ((word & kHigh) == 0) {
+        zero |= (word - kLow) & ~word & kHigh;  // non-zero when a byte of it is zero
+        word = SwapBytes(word);
+        std::memcpy(to + size - 8 - pos, &word, 8);
+        pos += 8;
+        continue;
+      }
+    }
+    const char byte = original[pos];
+    zero |= byte == 0 ? 1 : 0;
+    if (lead[static_cast<uint8_t>(byte)]) {
+      if (pos + 1 == size) {
+        end.lone_lead = true;
+        to[0] = byte;
+        break;
+      }
+      const char trail = original[pos + 1];
+      zero |= trail == 0 ? 1 : 0;
+      to[size - 2 - pos] = byte;
+      to[size - 1 - pos] = trail;
+      pos += 2;
+    } else {
+      to[size - 1 - pos] = byte;
+      pos += 1;
+    }
+  }
+  end.zero = zero != 0;
+  return end;
+}
+
+// The reversal by characters of original[0, size) into `to`; the writer's
+// form when `writing`. Tells whether the bytes held a zero.
+bool ReverseInto(const char* original, std::size_t size, char* to, bool writing) {
+  const bool* lead = LeadBytes();
+  const WalkEnd end = MirrorChars(original, size, 0, lead, to);
+  if (!end.lone_lead || !writing || size < 2) return end.zero;
+  // The text ends in a lone lead byte, which reversed would pair with its
+  // neighbour. Taking the text's first byte alone may let every lead byte
+  // after it have its trail byte; if it does not, no stored form reads back
+  // as this text and the plain reversal stays.
+  to[size - 1] = original[0];
+  if (!MirrorChars(original, size, 1, lead, to).lone_lead) return end.zero;
+  MirrorChars(original, size, 0, lead, to);
+  return end.zero;
+}
+
+}  // namespace
+
 void ReverseCharsInPlace(std::string& text) {
   std::reverse(text.begin(), text.end());
-  // No code page has a lead byte below 0x80: a text of such bytes only is
-  // reversed byte by byte, which is done.
   const auto high = [](char c) { return static_cast<uint8_t>(c) >= 0x80; };
   if (std::none_of(text.begin(), text.end(), high)) return;
-  // Put the two bytes of every character back in their order. The characters
-  // are found on the original text, since a reversed trail byte may itself
-  // look like a lead byte: original byte p now sits at size - 1 - p, and is
-  // read before any swap reaches it.
+  // The characters are found on the original text: original byte p now sits
+  // at size - 1 - p and is read before any swap reaches it.
+  const bool* lead = LeadBytes();
   const std::size_t size = text.size();
-  for (std::size_t pos = 0; pos < size;) {
-    const char byte = text[size - 1 - pos];
-    if (pos + 1 < size && high(byte) && IsLeadByte(static_cast<uint8_t>(byte))) {
-      // The pair at [pos, pos + 1] sits at [size - 2 - pos, size - 1 - pos].
+  for (std::size_t pos = 0; pos + 1 < size;) {
+    if (lead[static_cast<uint8_t>(text[size - 1 - pos])]) {
       std::swap(text[size - 2 - pos], text[size - 1 - pos]);
       pos += 2;
     } else {
@@ -53,9 +151,18 @@ void ReverseCharsInPlace(std::string& text) {
   }
 }
 
+bool ReadReversedChars(const char* stored, std::size_t size, std::string& text) {
+  text.resize(size);
+  return size == 0 || !ReverseInto(stored, size, &text[0], false);
+}
+
+void WriteReversedChars(const std::string& text, char* stored) {
+  ReverseInto(text.data(), text.size(), stored, true);
+}
+
 std::string ReverseChars(const std::string& text) {
-  std::string reversed = text;
-  ReverseCharsInPlace(reversed);
+  std::string reversed(text.size(), '\0');
+  if (!text.empty()) WriteReversedChars(text, &reversed[0]);
   return reversed;
 }
 

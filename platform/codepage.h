@@ -28,9 +28,29 @@ bool IsLeadByte(uint8_t byte);
 // lead byte at the end of the text; 0 at or past the end).
 std::size_t CharLength(const std::string& text, std::size_t pos);
 
-// Reverses the text character by character.
+// Texts are stored reversed by character. A lead byte is a character with
+// the byte after it, whatever that byte is; a lead byte that ends the text has
+// no trail byte and is a character of its own, read or written.
+//
+// Reading: the stored bytes reversed by their characters. Writing: the
+// stored form that reads back as the text. That is the text reversed by its
+// characters, except where the text ends in a lone lead byte: reversed, that
+// byte would pair with its neighbour. The writer then takes the text's first
+// byte as a character of its own (a lone lead byte, once reversed, ends the
+// stored form) and walks the rest from there, which is how every text read
+// from a block was made; so a decoded text encodes to a form that decodes to
+// it again. A text that no stored form reads back as (one that ends in a
+// lone lead byte either way) is written reversed by its characters.
+//
+// The writer's reversal.
 std::string ReverseChars(const std::string& text);
+// The reader's reversal, in place.
 void ReverseCharsInPlace(std::string& text);
+// The reader's reversal of `size` stored bytes into `text`, in one copy.
+// False when the bytes hold a zero byte (`text` holds them all reversed).
+bool ReadReversedChars(const char* stored, std::size_t size, std::string& text);
+// The writer's reversal of `text` into `stored` (text.size() bytes).
+void WriteReversedChars(const std::string& text, char* stored);
 
 // Byte offset of the first / last character equal to the single-byte `c`,
 // or npos.

@@ -4,6 +4,7 @@
 #ifndef QXVANT_TOOL_COMMANDS_H_
 #define QXVANT_TOOL_COMMANDS_H_
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,13 @@ struct ValidateOptions {
   std::string plugin;
 };
 int ValidateCommand(const ValidateOptions& options);
+
+struct GenerateOptions {
+  int32_t pipes = 0;
+  uint64_t seed = 1;
+  std::string output;  // "": stdout
+};
+int GenerateCommand(const GenerateOptions& options);
 
 // The live page (POSIX builds only).
 struct ServeOptions {

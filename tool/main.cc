@@ -4,6 +4,7 @@
 //   vanthost run SCENARIO.json [--plugin PATH] [--out REPORT.json] [--svg FILE | --svg-dir DIR]
 //   vanthost validate [DIR | SCENARIO.json] [--plugin PATH]
 //   vanthost serve [SCENARIO.json] [--plugin PATH] [--port N] [--host ADDR]
+//   vanthost generate --pipes N [--seed S] [--out FILE]
 #include <algorithm>
 #include <iostream>
 #include <string>
@@ -89,6 +90,14 @@ int main(int argc, char** argv) {
                    kPluginsFooter);
   validate->callback([&]() { status = vanthost::ValidateCommand(validate_options); });
 
+  vanthost::GenerateOptions generate_options;
+  CLI::App* generate = app.add_subcommand(
+      "generate", "write a scenario of N realistic pipes (GBK names, label data, paths, collision records)");
+  generate->add_option("--pipes", generate_options.pipes, "number of pipes")->required()->check(CLI::NonNegativeNumber);
+  generate->add_option("--seed", generate_options.seed, "seed of the scene (default 1): the same seed, the same scene");
+  generate->add_option("--out", generate_options.output, "scenario file (default: stdout)");
+  generate->callback([&]() { status = vanthost::GenerateCommand(generate_options); });
+
 #if defined(VANTHOST_HAS_SERVE)
   vanthost::ServeOptions serve_options;
   CLI::App* serve = app.add_subcommand(
@@ -100,11 +109,11 @@ int main(int argc, char** argv) {
   serve->add_option("--host", serve_options.host, "address to listen on (default 127.0.0.1: this machine only)");
   serve->footer(kPluginsFooter);
   serve->callback([&]() { status = vanthost::ServeCommand(serve_options); });
-  const std::vector<std::string> verbs = {"block", "run", "validate", "serve"};
-  const char* verb_list = "block, run, validate or serve";
+  const std::vector<std::string> verbs = {"block", "run", "validate", "generate", "serve"};
+  const char* verb_list = "block, run, validate, generate or serve";
 #else
-  const std::vector<std::string> verbs = {"block", "run", "validate"};
-  const char* verb_list = "block, run or validate";
+  const std::vector<std::string> verbs = {"block", "run", "validate", "generate"};
+  const char* verb_list = "block, run, validate or generate";
 #endif
   // CLI11 would only say that a verb is required; name the unknown one.
   if (argc >= 2 && argv[1][0] != '-' && std::find(verbs.begin(), verbs.end(), argv[1]) == verbs.end()) {

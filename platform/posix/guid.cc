@@ -4,6 +4,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -29,6 +30,46 @@ bool ReadUrandom(uint8_t* bytes, std::size_t size) {
   }
   close(fd);
   return done == size;
+}
+
+// The kernel's random bytes, fetched a batch at a time: one system call per
+// 256 GUIDs instead of an open, a read and a close per GUID. The batch is
+// per thread (no lock) and belongs to the process that fetched it, so a
+// forked child never hands out its parent's bytes. Trivially destructible,
+// so a thread's end runs nothing of this library.
+struct RandomBatch {
+  uint8_t bytes[4096] = {};
+  std::size_t used = sizeof bytes;
+  pid_t owner = 0;
+};
+
+bool FillFromKernel(uint8_t* bytes, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = getrandom(bytes + done, size - done, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return ReadUrandom(bytes + done, size - done);  // a kernel without getrandom
+    done += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+bool TakeRandom(uint8_t* bytes, std::size_t size) {
+  thread_local RandomBatch batch;
+  const pid_t self = getpid();
+  if (batch.owner != self || batch.used + size > sizeof batch.bytes) {
+    if (!FillFromKernel(batch.bytes, sizeof batch.bytes)) {
+      batch.used = sizeof batch.bytes;
+      return false;
+    }
+    batch.used = 0;
+    batch.owner = self;
+  }
+  std::memcpy(bytes, batch.bytes + batch.used, size);
+  // Bytes handed out are wiped: nothing keeps a copy of an issued GUID.
+  std::memset(batch.bytes + batch.used, 0, size);
+  batch.used += size;
+  return true;
 }
 
 // Without /dev/urandom (a chroot, say) a seeded generator still gives
@@ -63,7 +104,7 @@ bool ParseHex(const std::string& text, std::size_t pos, std::size_t digits, uint
 
 QxVant::ID NewGuid() {
   uint8_t bytes[16];
-  if (!ReadUrandom(bytes, sizeof bytes)) FallbackRandom(bytes, sizeof bytes);
+  if (!TakeRandom(bytes, sizeof bytes)) FallbackRandom(bytes, sizeof bytes);
   QxVant::ID id;
   id.data1 = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
              static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;

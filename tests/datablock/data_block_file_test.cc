@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/codepage.h"
 #include "qxvant/codec/code_page.h"
 #include "tests/datablock/block_bytes.h"
 
@@ -249,6 +250,84 @@ TEST(StreamTest, TakeBytesLeavesStreamEmpty) {
 
 namespace datablock {
 namespace {
+
+Bytes Hex(const std::string& hex) {
+  Bytes out;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    out.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  }
+  return out;
+}
+
+// Decoding, encoding and decoding again gives the same text, and the text
+// encodes to a form that decodes to it (the same bytes where the block had
+// the writer's form).
+void ExpectStableRoundTrip(const std::string& text) {
+  const Bytes encoded = Encode(text);
+  CDataBlockFile in;
+  in.AttachBlock(encoded);
+  std::string again;
+  ASSERT_TRUE(in.ReadString(again));
+  EXPECT_EQ(again, text);
+}
+
+TEST(StringRoundTripTest, ALeadByteEndingTheTextReadsBackAfterItIsWritten) {
+  // Stored CE BF FC reads as FC CE BF, whose plain reversal (CE BF pairing
+  // the other way) would have been stored as BF FC CE.
+  CDataBlockFile in;
+  const Bytes block = B({0x00, 0x03, 0, 0, 0, 0xCE, 0xBF, 0xFC});
+  in.AttachBlock(block);
+  std::string text;
+  ASSERT_TRUE(in.ReadString(text));
+  EXPECT_EQ(text, "\xFC\xCE\xBF");
+  EXPECT_EQ(Encode(text), B({0x00, 0x04, 0, 0, 0, 0xCE, 0xBF, 0xFC, 0x00}));
+  ExpectStableRoundTrip(text);
+  // A text that no stored form reads back as keeps the plain reversal.
+  EXPECT_EQ(Encode("a\xB4"), B({0x00, 0x03, 0, 0, 0, 0xB4, 'a', 0x00}));
+}
+
+TEST(StringRoundTripTest, EveryTextInDamagedBlocksSurvivesDecodeEncodeDecode) {
+  // Inputs that changed across decode, encode, decode: a collision record
+  // and a text entity. Every string that reads at any offset of them must
+  // come back the same.
+  const char* const inputs[] = {
+      "0003000000cebffc010300000032480001000000000000000000000000fd000000000000000000000000000000000000000000000000"
+      "000000000000",
+      "00000001000008010000000000000008000000000000f8ffffff00000000f03f0000000000000000000000000000000000000000000000"
+      "0000030000",
+  };
+  for (const char* hex : inputs) {
+    const Bytes block = Hex(hex);
+    for (std::size_t at = 0; at < block.size(); ++at) {
+      const Bytes tail(block.begin() + static_cast<std::ptrdiff_t>(at), block.end());
+      CDataBlockFile in;
+      in.AttachBlock(tail);
+      std::string text;
+      if (in.ReadString(text)) ExpectStableRoundTrip(text);
+    }
+  }
+}
+
+TEST(StringRoundTripTest, PayloadsOfEveryLengthAroundTheWordStepReadAtTheBlockEnd) {
+  // ASCII and GBK payloads of 0 to 20 bytes with no zero byte: the text runs
+  // to the end of the block, read eight bytes at a time and then bytewise.
+  for (std::size_t length = 0; length <= 20; ++length) {
+    for (bool gbk : {false, true}) {
+      std::string text;
+      while (text.size() + (gbk ? 2 : 1) <= length) text += gbk ? "\xB9\xDC" : "k";
+      if (text.size() < length) text += '7';
+      Bytes block = Cat({B({0}), Int(static_cast<int32_t>(text.size()))});
+      const std::string stored = platform::ReverseChars(text);
+      block.insert(block.end(), stored.begin(), stored.end());
+      CDataBlockFile in;
+      in.AttachBlock(block);
+      std::string back = "old";
+      ASSERT_TRUE(in.ReadString(back)) << length;
+      EXPECT_EQ(back, text) << length << (gbk ? " gbk" : " ascii");
+      EXPECT_EQ(in.Remaining(), 0u);
+    }
+  }
+}
 
 // The CAD side of another code page: a byte that starts a GBK character is
 // a character of its own in code page 1252, so the text reverses bytewise.

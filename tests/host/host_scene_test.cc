@@ -68,7 +68,7 @@ TEST(HostSceneTest, FindEntityInfoMatchesTheLastPieceDepthFirst) {
       EXPECT_EQ(found.flag, c.flag) << c.key;
     }
   }
-  scene.PipeNode().MutableModels().clear();
+  scene.PipeNode().ClearModels();
   EntityInfo found;
   ASSERT_TRUE(scene.FindEntityInfo("A_B_7", found));
   EXPECT_EQ(found.flag, 3);  // then the child nodes
@@ -91,6 +91,48 @@ TEST(HostSceneTest, RemoveModelByOwnOrFullName) {
   EXPECT_FALSE(scene.RemoveModel("Custom.A_B_7", 1, 1));
   EXPECT_FALSE(scene.RemoveModel("A_B_8", 1, 1));  // a piece is not a name
   EXPECT_EQ(scene.ModelNames(), std::vector<std::string>{kNode + ".Custom.A_B_8"});
+}
+
+TEST(HostSceneTest, LookUpsFollowRemovalsAndReplacements) {
+  // The name and key indexes after models come and go: the first model in
+  // the node's order still wins.
+  HostScene scene;
+  scene.AddModel(Model("P.A_B_7", 1));
+  scene.AddModel(Model("Q.A_B_7", 2));
+  scene.AddModel(Model("Custom.A_B_8", 3));
+  EntityInfo found;
+  ASSERT_TRUE(scene.FindEntityInfo("A_B_7", found));
+  EXPECT_EQ(found.flag, 1);
+  EXPECT_TRUE(scene.RemoveModel("P.A_B_7", 1, 1));
+  ASSERT_TRUE(scene.FindEntityInfo("A_B_7", found));
+  EXPECT_EQ(found.flag, 2);
+  scene.AddModel(Model("Q.A_B_7", 4));  // replaced in place
+  ASSERT_TRUE(scene.FindEntityInfo("A_B_7", found));
+  EXPECT_EQ(found.flag, 4);
+  std::string full;
+  ASSERT_TRUE(scene.FullNameOf("Custom.A_B_8", full));
+  EXPECT_EQ(full, kNode + ".Custom.A_B_8");
+  EXPECT_TRUE(scene.RemoveModel("Custom.A_B_8", 1, 1));
+  EXPECT_FALSE(scene.FullNameOf("Custom.A_B_8", full));
+  EXPECT_FALSE(scene.FindEntityInfo("A_B_8", found));
+  scene.AddModel(Model("Custom.A_B_8", 5));
+  ASSERT_TRUE(scene.FindEntityInfo("A_B_8", found));
+  EXPECT_EQ(found.flag, 5);
+}
+
+TEST(HostSceneTest, AnOwnNameThatIsAlsoAFullNameFindsTheEarlierModel) {
+  // "场景.管线.X" is the own name of the first model and the full name of the
+  // second: the first in the node's order answers, either way round.
+  for (bool own_first : {true, false}) {
+    HostScene scene;
+    const EntityInfo own = Model(kNode + ".X", 1);
+    const EntityInfo plain = Model("X", 2);
+    scene.AddModel(own_first ? own : plain);
+    scene.AddModel(own_first ? plain : own);
+    std::string full;
+    ASSERT_TRUE(scene.FullNameOf(kNode + ".X", full));
+    EXPECT_EQ(full, own_first ? kNode + "." + kNode + ".X" : kNode + ".X");
+  }
 }
 
 TEST(HostSceneTest, GetModelNameAnswersFullNames) {

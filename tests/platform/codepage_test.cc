@@ -198,6 +198,13 @@ TEST_F(OtherCodePageTest, ASingleByteCodePageHasNoLeadBytes) {
   EXPECT_TRUE(platform::IsLeadByte(0xB4));
 }
 
+// True when the walk from the start ends on a lead byte without its trail.
+bool EndsInLoneLeadByte(const std::string& text) {
+  std::size_t last = 0;
+  for (std::size_t pos = 0; pos < text.size(); pos += CharLength(text, pos)) last = pos;
+  return !text.empty() && last + 1 == text.size() && platform::IsLeadByte(static_cast<uint8_t>(text[last]));
+}
+
 // The reversal as a walk of the original text that notes where its pairs
 // start, the pairs put back after reversing the bytes.
 std::string ReverseByNotedPairs(std::string text) {
@@ -235,7 +242,18 @@ TEST_F(OtherCodePageTest, ReversalMatchesTheWalkOfTheOriginalOnRandomTexts) {
       std::string in_place = text;
       platform::ReverseCharsInPlace(in_place);
       ASSERT_EQ(in_place, ReverseByNotedPairs(text)) << "code page " << code_page << " trial " << trial;
-      ASSERT_EQ(ReverseChars(text), in_place);
+      std::string read;
+      ASSERT_EQ(platform::ReadReversedChars(text.data(), text.size(), read), text.find('\0') == std::string::npos);
+      ASSERT_EQ(read, in_place);
+      // The writer agrees with the reader unless the text ends in a lone
+      // lead byte; and whatever was read is written back as a form that
+      // reads as it again.
+      if (!EndsInLoneLeadByte(text)) {
+        ASSERT_EQ(ReverseChars(text), in_place);
+      }
+      std::string again = ReverseChars(read);
+      platform::ReverseCharsInPlace(again);
+      ASSERT_EQ(again, read) << "code page " << code_page << " trial " << trial;
     }
   }
 }

@@ -4,6 +4,13 @@
 
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -61,5 +68,42 @@ TEST(GuidTest, NewGuidsAreRandomVersionFourAndRoundTrip) {
   }
   EXPECT_EQ(seen.size(), 64u);
 }
+
+TEST(GuidTest, ThousandsOfGuidsInOneThreadAndAcrossThreadsAreDistinct) {
+  // Far beyond any batch the generator takes its random bytes in.
+  std::set<std::string> seen;
+  for (int i = 0; i < 20000; ++i) seen.insert(QxVant::IdToText(QxVant::NewId()));
+  std::vector<std::string> other;
+  std::thread thread([&other] {
+    for (int i = 0; i < 5000; ++i) other.push_back(QxVant::IdToText(QxVant::NewId()));
+  });
+  thread.join();
+  seen.insert(other.begin(), other.end());
+  EXPECT_EQ(seen.size(), 25000u);
+}
+
+#ifndef _WIN32
+TEST(GuidTest, AForkedChildNeverRepeatsItsParentsGuids) {
+  QxVant::NewId();  // the parent holds random bytes it has not handed out yet
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const std::string text = QxVant::IdToText(QxVant::NewId());
+    const bool written = write(pipe_ends[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    _exit(written ? 0 : 1);
+  }
+  close(pipe_ends[1]);
+  const std::string parent = QxVant::IdToText(QxVant::NewId());
+  char buffer[64] = {};
+  const ssize_t got = read(pipe_ends[0], buffer, sizeof buffer);
+  close(pipe_ends[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_EQ(got, 38);
+  EXPECT_NE(std::string(buffer, 38), parent);
+}
+#endif
 
 }  // namespace

@@ -32,7 +32,8 @@ class CDataBlockExt : public CDataBlockFile {
   static constexpr int kMaxDepth = 256;
 
   virtual bool WriteByte(uint8_t value);
-  virtual bool WriteStringList(std::vector<std::string> texts);
+  // The list is read where it stands; nothing is copied.
+  virtual bool WriteStringList(const std::vector<std::string>& texts);
   virtual bool WriteDataBinExtention(const DataBinExtention& record);
   virtual bool WriteTriangles(const std::vector<TriangleInfo>& triangles);
   virtual bool WriteMesh(const MeshInfo& mesh);
@@ -76,6 +77,22 @@ class CDataBlockExt : public CDataBlockFile {
   bool ReadImages(std::vector<T>& records);
   bool ReadRaw(void* destination, std::size_t count);
 
+  // The fields of a record. A plain CDataBlockExt moves them straight at the
+  // position; a stream derived from it (one that tracks its reads, say) sees
+  // each through its virtual reader or writer, as it always has.
+  bool GetString(std::string& text);
+  bool GetInt(int32_t& value);
+  bool GetInt32(int32_t& value);
+  bool GetDouble(double& value);
+  bool GetByte(uint8_t& value);
+  bool PutString(const std::string& text);
+  bool PutInt(int32_t value);
+  bool PutInt32(int32_t value);
+  bool PutDouble(double value);
+  bool PutByte(uint8_t value);
+  bool PutRaw(const void* data, std::size_t count);
+
+  bool direct_ = false;  // set by the outermost record read or write
   std::size_t claimed_ = 0;
   int open_reads_ = 0;  // record reads in progress (nested through the virtual readers)
 

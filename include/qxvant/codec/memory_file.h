@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 namespace datablock {
@@ -35,9 +36,36 @@ class MemoryFile {
   uint8_t* Detach();
 
   // Copies min(count, length - position) bytes; returns the count copied.
-  std::size_t Read(void* destination, std::size_t count);
+  std::size_t Read(void* destination, std::size_t count) {
+    const std::size_t left = Remaining();
+    const std::size_t n = count < left ? count : left;
+    if (n != 0) {
+      std::memcpy(destination, buffer_ + position_, n);
+      position_ += n;
+    }
+    return n;
+  }
   // Throws MemoryFileError when the buffer cannot grow.
-  void Write(const void* source, std::size_t count);
+  void Write(const void* source, std::size_t count) {
+    if (owned_ && count != 0 && count <= capacity_ - position_) {
+      std::memcpy(buffer_ + position_, source, count);
+      Commit(count);
+      return;
+    }
+    WriteGrowing(source, count);
+  }
+  // Room for `count` bytes at the position, grown as a write grows it: the
+  // caller fills them in place and then calls Commit(count). Throws
+  // MemoryFileError where Write would.
+  uint8_t* Prepare(std::size_t count) {
+    if (!owned_ || count > capacity_ - position_) GrowFor(count);
+    return buffer_ + position_;
+  }
+  // REQUIRES: `count` bytes at the position were prepared and filled.
+  void Commit(std::size_t count) {
+    position_ += count;
+    if (position_ > length_) length_ = position_;
+  }
   void SeekToBegin() { position_ = 0; }
   uint64_t GetLength() const { return length_; }
   // Bytes the buffer holds room for (a multiple of the grow step once grown).
@@ -57,6 +85,9 @@ class MemoryFile {
 
  private:
   void Grow(std::size_t needed);
+  // The slow paths of Write and Prepare: empty writes, fixed buffers, growth.
+  void WriteGrowing(const void* source, std::size_t count);
+  void GrowFor(std::size_t count);
 
   uint8_t* buffer_ = nullptr;
   std::size_t capacity_ = 0;

@@ -1,0 +1,172 @@
+// The add-pipes exchange and the document round trip on realistic scenes
+// (bench/bench_scenes.h), each beside decoding (and encoding) alone:
+//
+//   AddPipesExchange  the plug-in's share: ReceiveMsgDispatch of the exchange
+//                     on a host that only counts its posted messages, the
+//                     store emptied before each / decoding the block alone
+//   HostAddPipes      the exchange delivered by the reference host, which
+//                     adds every posted pipe to its scene / decoding alone
+//   DocumentSaveLoad  ExportCustomPipeInfo of the stored pipes and
+//                     ImportCustomPipeInfo of that record into an emptied
+//                     store / encoding every pipe and decoding it again
+//
+// Argument: pipes.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/bench_scenes.h"
+#include "qxvant/codec/data_block_ext.h"
+#include "entry/module.h"
+#include "host/reference_host.h"
+#include "pipe/pipe_data_store.h"
+#include "qxvant/entry.h"
+#include "qxvant/vant_asynch_msg_mng.h"
+
+namespace {
+
+using QxVantAppAsynchCMDManager::CVantAsynchMsgMng;
+using QxVantAppAsynchCMDManager::GetPipeDataStore;
+using Qx3DViewAPI::DataBinExtention;
+using Qx3DViewAPI::EntityInfo;
+
+// A message system that only counts what is posted to it.
+class CountingMessages : public QxVant::APP::IHostMessageSystem {
+ public:
+  bool PostMessage(const QxVant::APP::System::HostMessage& /*message*/, int32_t& result) override {
+    ++posted;
+    result = 0;
+    return true;
+  }
+  bool AddRegistration(const QxVant::APP::System::ListenerRegistration& /*registration*/) override { return true; }
+  bool RemoveRegistration(const QxVant::ID& /*id*/) override { return true; }
+  int64_t posted = 0;
+};
+
+// A reference host with the plug-in (its static library) attached, its
+// listeners registered.
+std::unique_ptr<vanthost::ReferenceHost> AttachedHost() {
+  qxvant::Module::Reset();
+  auto host = std::make_unique<vanthost::ReferenceHost>();
+  host->AttachPlugin({&QxVantAPPEntryPoint, &QxVantAPPSetPlatformHooks});
+  host->CallEntry(3);
+  host->CallEntry(1);
+  return host;
+}
+
+void Detach(std::unique_ptr<vanthost::ReferenceHost>& host) {
+  host->DetachPlugin();
+  host.reset();
+  qxvant::Module::Reset();
+}
+
+void Bytes(benchmark::State& state) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(bench::SceneBlock(state.range(0)).size()));
+}
+
+void DecodeAlone(benchmark::State& state) {
+  const std::vector<uint8_t>& block = bench::SceneBlock(state.range(0));
+  for (auto _ : state) bench::DecodeSceneBlock(state, block);
+  Bytes(state);
+}
+
+void AddPipesPlugin(benchmark::State& state) {
+  DataBinExtention exchange = bench::AddPipesExchange(bench::SceneBlock(state.range(0)));
+  std::unique_ptr<vanthost::ReferenceHost> host = AttachedHost();
+  CountingMessages messages;
+  qxvant::Module::Host().entries[6] = &messages;
+  for (auto _ : state) {
+    state.PauseTiming();
+    GetPipeDataStore()->Clear();
+    state.ResumeTiming();
+    if (!CVantAsynchMsgMng::GetInstance().ReceiveMsgDispatch(exchange.children[0], exchange.children[1])) {
+      state.SkipWithError("not handled");
+    }
+  }
+  if (messages.posted != static_cast<int64_t>(state.iterations()) * state.range(0)) {
+    state.SkipWithError("a pipe was not posted");
+  }
+  Detach(host);
+  Bytes(state);
+}
+
+void HostAddPipesPlugin(benchmark::State& state) {
+  const DataBinExtention exchange = bench::AddPipesExchange(bench::SceneBlock(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::unique_ptr<vanthost::ReferenceHost> host = AttachedHost();
+    DataBinExtention delivered = exchange;
+    state.ResumeTiming();
+    if (!host->Messages().DeliverCommand(delivered).result) state.SkipWithError("not handled");
+    state.PauseTiming();
+    if (host->Scene().PipeNode().Models().size() != static_cast<std::size_t>(state.range(0))) {
+      state.SkipWithError("a pipe is missing from the scene");
+    }
+    Detach(host);
+    state.ResumeTiming();
+  }
+  Bytes(state);
+}
+
+// Every stored pipe encoded on its own and decoded again.
+void SaveLoadBaseline(benchmark::State& state) {
+  const EntityInfo& scene = bench::Scene(state.range(0)).entity;
+  std::vector<EntityInfo> loaded;
+  for (auto _ : state) {
+    state.PauseTiming();
+    loaded.clear();
+    loaded.reserve(scene.children.size());
+    state.ResumeTiming();
+    std::vector<std::vector<uint8_t>> blocks;
+    blocks.reserve(scene.children.size());
+    for (const EntityInfo& pipe : scene.children) {
+      datablock::CDataBlockExt out;
+      out.WriteEntity(pipe);
+      blocks.push_back(out.TakeBytes());
+    }
+    for (const std::vector<uint8_t>& block : blocks) {
+      datablock::CDataBlockExt in;
+      in.AttachBlock(block);
+      loaded.emplace_back();
+      if (!in.ReadEntity(loaded.back())) state.SkipWithError("decode failed");
+    }
+  }
+  Bytes(state);
+}
+
+void SaveLoadPlugin(benchmark::State& state) {
+  DataBinExtention exchange = bench::AddPipesExchange(bench::SceneBlock(state.range(0)));
+  std::unique_ptr<vanthost::ReferenceHost> host = AttachedHost();
+  CountingMessages messages;
+  qxvant::Module::Host().entries[6] = &messages;
+  CVantAsynchMsgMng::GetInstance().ReceiveMsgDispatch(exchange.children[0], exchange.children[1]);
+  auto& store = *GetPipeDataStore();
+  for (auto _ : state) {
+    DataBinExtention record;
+    store.ExportCustomPipeInfo(record);
+    state.PauseTiming();
+    store.Clear();
+    state.ResumeTiming();
+    store.ImportCustomPipeInfo(record);
+    state.PauseTiming();
+    record = DataBinExtention();
+    state.ResumeTiming();
+  }
+  if (store.CustomPipes.size() != static_cast<std::size_t>(state.range(0))) state.SkipWithError("pipes lost");
+  Detach(host);
+  Bytes(state);
+}
+
+BENCHMARK(DecodeAlone)->Name("AddPipesExchange/baseline")->Apply(bench::SceneSizes);
+BENCHMARK(AddPipesPlugin)->Name("AddPipesExchange/plugin")->Apply(bench::SceneSizes);
+BENCHMARK(DecodeAlone)->Name("HostAddPipes/baseline")->Apply(bench::SceneSizes);
+BENCHMARK(HostAddPipesPlugin)->Name("HostAddPipes/plugin")->Apply(bench::SceneSizes);
+BENCHMARK(SaveLoadBaseline)->Name("DocumentSaveLoad/baseline")->Apply(bench::SceneSizes);
+BENCHMARK(SaveLoadPlugin)->Name("DocumentSaveLoad/plugin")->Apply(bench::SceneSizes);
+
+}  // namespace
+
+BENCHMARK_MAIN();

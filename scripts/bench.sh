@@ -1,0 +1,75 @@
+#!/bin/sh
+# Builds the `bench` preset, runs every bench/*_benchmark program with JSON
+# output and prints one table of ratios, each measured side by side in the
+# same run: Row, N, plugin/baseline and, where cereal runs too,
+# plugin/cereal. Rows are the benchmarks named <Row>/<variant>/<N>; a row
+# with a "ratio" counter (memory) prints that counter.
+#
+#   scripts/bench.sh [--quick] [PROGRAM...]   (PROGRAM: e.g. pipe_codec)
+#
+# --quick gives each case less time (noisier figures). JSON results are kept
+# in build/bench/results/.
+set -eu
+cd "$(dirname "$0")/.."
+
+min_time=0.5
+if [ "${1:-}" = "--quick" ]; then
+  min_time=0.1
+  shift
+fi
+
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j"${BENCH_JOBS:-6}" >/dev/null
+
+results=build/bench/results
+mkdir -p "$results"
+rm -f "$results"/*.json
+if [ "$#" -gt 0 ]; then
+  programs=""
+  for name in "$@"; do programs="$programs build/bench/bench/${name%_benchmark}_benchmark"; done
+else
+  programs=$(ls build/bench/bench/*_benchmark)
+fi
+for program in $programs; do
+  name=$(basename "$program")
+  echo "running $name" >&2
+  "$program" --benchmark_format=json --benchmark_out_format=json --benchmark_out="$results/$name.json" \
+    --benchmark_min_time="$min_time" >/dev/null
+done
+
+python3 - "$results" <<'PY'
+import glob, json, os, sys
+
+rows = {}   # (row, n) -> {variant: value}
+order = []
+for path in sorted(glob.glob(os.path.join(sys.argv[1], "*.json"))):
+    with open(path) as f:
+        data = json.load(f)
+    for b in data.get("benchmarks", []):
+        if b.get("run_type") == "aggregate" or b.get("error_occurred"):
+            continue
+        parts = b["name"].split("/")
+        if len(parts) < 3 or parts[1] not in ("baseline", "plugin", "cereal"):
+            continue
+        key = (parts[0], parts[2])
+        if key not in rows:
+            rows[key] = {}
+            order.append(key)
+        entry = rows[key]
+        entry[parts[1]] = b["real_time"]
+        if "ratio" in b:
+            entry["ratio"] = b["ratio"]
+
+print("| Row | N | plugin/baseline | plugin/cereal |")
+print("|---|---:|---:|---:|")
+for key in order:
+    entry = rows[key]
+    if "ratio" in entry:
+        first = "%.2f (of the encoded size)" % entry["ratio"]
+    elif "plugin" in entry and "baseline" in entry:
+        first = "%.2f" % (entry["plugin"] / entry["baseline"])
+    else:
+        continue
+    second = "%.2f" % (entry["plugin"] / entry["cereal"]) if "plugin" in entry and "cereal" in entry else ""
+    print("| %s | %s | %s | %s |" % (key[0], key[1], first, second))
+PY
