@@ -82,7 +82,7 @@ void TurnArrowsWith(const HostBlock& host, const CheckedTurn& checked, double an
 // mend in the path's own axis plane carries the path's arrows with it.
 CheckedTurn CheckMarkTurn(const Qx3DViewAPI::AcGeMatrix3d& today, bool have_view, const LabelView& view,
                           const TextAnchor& mark, const TurnAxis& path_axis) {
-  const BuiltText built{mark.Centre, mark.Reading, mark.Up, true};
+  const BuiltText built{mark.Centre, mark.Reading, mark.Up, true, mark.Height / 2.0};
   const TurnAxis own_axis{mark.Pivot, mark.Reading};
   CheckedTurn checked;
   checked.text = today;
@@ -130,7 +130,8 @@ bool ReorientPipeLabels(CPipeLabelMng& manager, HostBlock host, const std::vecto
     // Without a camera the label keeps what it has.
     if (!FindLabelTurn(label.AnchorPoint, label.Direction, label.UpVector, turn, view)) continue;
     const ge::Vector3d reading = label.Direction.normal();
-    const BuiltText built{label.TextCentre, reading, MakeLabelUpVector(reading).normal(), true};
+    const BuiltText built{label.TextCentre, reading, MakeLabelUpVector(reading).normal(), true,
+                          label.TextHeight / 2.0};
     const CheckedTurn checked =
         CheckTurn(TextTurnMatrix(turn.angle, label.Direction, label.AnchorPoint, turn.backwards, turn.upside_down,
                                  label.UpVector, label.TextCentre),
@@ -192,7 +193,8 @@ bool ReorientPairLabels(HostBlock host, const std::vector<PairLabelPlacement>& p
     const CheckedTurn checked =
         CheckTurn(TextTurnMatrix(turn.angle, pair.Axis, pair.PivotPoint, turn.upside_down, turn.backwards,
                                  pair.TextDirection, pair.TextCentre),
-                  have_view, view, {pair.TextCentre, pair.TextDirection.normal(), pair.Axis.normal(), false},
+                  have_view, view,
+                  {pair.TextCentre, pair.TextDirection.normal(), pair.Axis.normal(), false, pair.TextHeight / 2.0},
                   {pair.PivotPoint, pair.Axis});
     TurnArrowsWith(host, checked, turn.angle, pair.Axis, pair.PivotPoint,
                    {pair.ShaftEntityId, pair.FirstHeadEntityId, pair.SecondHeadEntityId});

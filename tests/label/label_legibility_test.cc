@@ -434,6 +434,62 @@ TEST_F(PlanViewTest, TheMarksOfABentPathReadWellAboutTheirOwnArrows) {
   }
 }
 
+// Texts that run within a degree or so of the screen's vertical: under
+// perspective the bottom edge of a text and its middle line project a little
+// apart, and it is the bottom edge, the baseline, whose direction counts.
+TEST_F(PlanViewTest, ATextAlongTheScreensVerticalReadsUpwardsAlongItsBaseline) {
+  struct Case {
+    const char* what;
+    ge::Point3d eye, look_at;
+    ge::Vector3d direction;  // of the pipe; zero: a pair label instead
+    ge::Point3d at;
+  };
+  const Case cases[] = {
+      {"riser from below", {-12.81, 33.95, -15.59}, {0.41, 4.33, -4.63}, {0, 0, 1}, {0, 0, 0}},
+      {"riser from below, other side", {-32.99, -32.35, -17.01}, {-6.74, -4.84, 4.05}, {0, 0, 1}, {0, 0, 0}},
+      {"nearly a riser", {1.77, -26.85, -11.56}, {2.84, -7.80, 3.48}, {0.01, 0, 1}, {6, 6, -4}},
+      {"pair along Y seen from the west", {-20, 5, 10}, {10, 5, 0}, {0, 0, 0}, {0, -3, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qxvant::Module::Reset();
+    SetUp();
+    mng_->ShowDistance = 1e6;
+    LookFrom(c.eye, c.look_at);
+    ID text;
+    ge::Vector3d axis = c.direction;
+    if (c.direction.length() > 0) {
+      PipeLabelInfo record;
+      record.Name = record.Text = "P5";
+      record.PipeKind = 1002;
+      record.AxisPoints = {c.at};
+      record.LabelPoints = {c.at + ge::Vector3d(0.5, 0, 0)};
+      record.Directions = {c.direction};
+      AddPipeLabel(record, *mng_, block_, c.eye);
+      text = mng_->PipeLabelPlacements.at(0).TextEntityId;
+    } else {
+      PairResult pair;
+      pair.FirstPoint = c.at;
+      pair.SecondPoint = c.at + ge::Vector3d(0, 6, 0);
+      pair.Text = "5-6";
+      mng_->PairResults = {pair};
+      ASSERT_TRUE(CreatePairLabels(*mng_, block_));
+      mng_->PairLabelsShown = true;
+      text = mng_->PairLabelPlacements.at(0).TextEntityId;
+      axis = {0, 1, 0};
+    }
+    const Pinhole camera(view_.Camera());
+    for (int pass = 0; pass < 2; ++pass) {
+      SCOPED_TRACE(pass == 0 ? "at creation" : "settled");
+      const auto& record = Entity(text);
+      const ge::Matrix3d m = record.transform ? ge::FromHost(*record.transform) : ge::Matrix3d();
+      EXPECT_EQ(BrokenRules(camera, ShowQuad(Quad(text), m, ge::Vector3d()), axis), "");
+      ASSERT_TRUE(UpdatePipeLabels(*mng_, block_, c.eye));
+      ASSERT_TRUE(ReorientLabels(*mng_, block_));
+    }
+  }
+}
+
 // The check and the mend on their own: a text laid flat along +X at the
 // origin, its face up, seen from above.
 class MendTest : public ::testing::Test {
