@@ -19,7 +19,7 @@
 
 #include "bench/bench_scenes.h"
 #include "qxvant/codec/data_block_ext.h"
-#include "entry/module.h"
+#include "module/module.h"
 #include "host/reference_host.h"
 #include "pipe/pipe_data_store.h"
 #include "qxvant/entry.h"

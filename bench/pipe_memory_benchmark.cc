@@ -20,7 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_scenes.h"
-#include "entry/module.h"
+#include "module/module.h"
 #include "host/reference_host.h"
 #include "pipe/pipe_data_store.h"
 #include "qxvant/entry.h"

@@ -59,7 +59,6 @@ void MemoryFile::GrowFor(std::size_t count) {
   if (end > capacity_) Grow(end);
 }
 
-void MemoryFile::Skip(std::size_t count) { position_ += count < Remaining() ? count : Remaining(); }
 
 bool MemoryFile::Reserve(std::size_t count) {
   if (!owned_ || grow_step_ == 0) return false;

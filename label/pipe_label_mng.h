@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "geometry/ge.h"
+#include "label/label_reach_index.h"
 #include "qxvant/host_interfaces.h"
 #include "qxvant/id.h"
 
@@ -126,6 +127,9 @@ class CPipeLabelMng {
   // made for them (label_entities.h appends; pipe labels are never deleted).
   std::vector<PipeLabelInfo> PipeLabels;
   std::vector<PipeLabelInfo> NearPipeLabels;
+  // Where the labels of PipeLabels lie, for the view pass; every change of
+  // PipeLabels made outside the label code's own operations must mark it stale.
+  LabelReachIndex PipeLabelReach;
   std::vector<LabelPlacement> PipeLabelPlacements;
   std::vector<QxVant::ID> PipeLabelEntities, PipeLabelMaterials, PipeLabelTextures, PipeLabelCompanions;
 

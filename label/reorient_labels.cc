@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "label/label_geometry.h"
@@ -30,13 +32,6 @@ void TurnArrows(const HostBlock& host, double angle, const ge::Vector3d& axis, c
 void TurnArrows(const HostBlock& host, double angle, const ge::Vector3d& axis, const ge::Point3d& pivot,
                 std::initializer_list<QxVant::ID> ids) {
   TurnArrows<std::initializer_list<QxVant::ID>>(host, angle, axis, pivot, ids);
-}
-
-bool IsNear(const CPipeLabelMng& manager, const std::string& name) {
-  for (const PipeLabelInfo& record : manager.NearPipeLabels) {
-    if (record.Name == name) return true;
-  }
-  return false;
 }
 
 // The text matrix the turn rules gave, mended when it leaves the text
@@ -88,10 +83,15 @@ bool ReorientLabels(CPipeLabelMng& manager, HostBlock host) {
   return true;
 }
 
-bool ReorientPipeLabels(CPipeLabelMng& manager, HostBlock host, std::vector<LabelPlacement> placements) {
+bool ReorientPipeLabels(CPipeLabelMng& manager, HostBlock host, const std::vector<LabelPlacement>& placements) {
+  // Only labels near the eye are shown, so only those are worth turning: the
+  // names of the near records, looked up in one set rather than a walk of
+  // every near record for each placement.
+  std::unordered_set<std::string_view> near;
+  near.reserve(manager.NearPipeLabels.size());
+  for (const PipeLabelInfo& record : manager.NearPipeLabels) near.insert(record.Name);
   for (const LabelPlacement& label : placements) {
-    // Only labels near the eye are shown, so only those are worth turning.
-    if (!IsNear(manager, label.Name)) continue;
+    if (near.count(label.Name) == 0) continue;
     LabelTurn turn;
     LabelView view;
     // Without a camera the label keeps what it has.
@@ -110,7 +110,7 @@ bool ReorientPipeLabels(CPipeLabelMng& manager, HostBlock host, std::vector<Labe
   return true;
 }
 
-bool ReorientPathLabels(HostBlock host, std::vector<PathLabelPlacement> placements) {
+bool ReorientPathLabels(HostBlock host, const std::vector<PathLabelPlacement>& placements) {
   for (const PathLabelPlacement& path : placements) {
     // One axis, pivot and angle for every piece of the path: those of its
     // last arrow. Without a camera the angle stays 0 and the texts show their
@@ -136,7 +136,7 @@ bool ReorientPathLabels(HostBlock host, std::vector<PathLabelPlacement> placemen
   return true;
 }
 
-bool ReorientPairLabels(HostBlock host, std::vector<PairLabelPlacement> placements) {
+bool ReorientPairLabels(HostBlock host, const std::vector<PairLabelPlacement>& placements) {
   for (const PairLabelPlacement& pair : placements) {
     LabelTurn turn;
     LabelView view;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 #if defined(_MSC_VER) && !defined(__clang__)
+#include <intrin.h>
 #include <stdlib.h>
 #endif
 
@@ -14,14 +15,6 @@ namespace platform {
 namespace {
 
 std::atomic<uint32_t> g_code_page{kCodePageGbk};
-
-// The value of the character at `pos` as one unit: a single byte, or
-// lead * 256 + trail. This is the order the multibyte C runtime compares in.
-uint32_t UnitAt(const std::string& text, std::size_t pos, std::size_t length) {
-  const uint32_t first = static_cast<uint8_t>(text[pos]);
-  if (length == 1) return first;
-  return (first << 8) | static_cast<uint8_t>(text[pos + 1]);
-}
 
 }  // namespace
 
@@ -63,72 +56,136 @@ uint64_t SwapBytes(uint64_t word) {
 #endif
 }
 
-// How a walk of a text ended: on a lead byte without its trail byte, and
-// whether it met a zero byte.
-struct WalkEnd {
-  bool lone_lead = false;
+// What a reversal of bytes saw: any byte 0x80 or above (no code page has a
+// lead byte below), any zero byte.
+struct SeenBytes {
+  bool high = false;
   bool zero = false;
 };
 
-// Writes the characters of original[from, size) to their mirrored places in
-// `to` (original byte p goes to size - 1 - p; a character's two bytes keep
-// their order). Runs of eight single bytes move as one byte-swapped word;
-// no code page has a lead byte below 0x80, so an ASCII text is one pass of
-// words.
-WalkEnd MirrorChars(const char* original, std::size_t size, std::size_t from, const bool* lead, char* to) {
+// Copies `size` bytes of `from` into `to` in reverse order, eight at a time.
+SeenBytes ReverseBytes(const char* from, std::size_t size, char* to) {
   constexpr uint64_t kLow = 0x0101010101010101ull;
   constexpr uint64_t kHigh = 0x8080808080808080ull;
-  WalkEnd end;
+  uint64_t high = 0;
   uint64_t zero = 0;
-  std::size_t pos = from;
-  while (pos < size) {
-    if (pos + 8 <= size) {
-      uint64_t word;
-      std::memcpy(&word, original + pos, 8);
-      if ((word & kHigh) == 0) {
-        zero |= (word - kLow) & ~word & kHigh;  // non-zero when a byte of it is zero
-        word = SwapBytes(word);
-        std::memcpy(to + size - 8 - pos, &word, 8);
-        pos += 8;
-        continue;
-      }
-    }
-    const char byte = original[pos];
+  std::size_t done = 0;
+  for (; done + 8 <= size; done += 8) {
+    uint64_t word;
+    std::memcpy(&word, from + size - 8 - done, 8);
+    high |= word;
+    zero |= (word - kLow) & ~word & kHigh;  // non-zero when a byte of it is zero
+    word = SwapBytes(word);
+    std::memcpy(to + done, &word, 8);
+  }
+  for (; done < size; ++done) {
+    const char byte = from[size - 1 - done];
+    high |= static_cast<uint8_t>(byte);
     zero |= byte == 0 ? 1 : 0;
-    if (lead[static_cast<uint8_t>(byte)]) {
-      if (pos + 1 == size) {
-        end.lone_lead = true;
-        to[0] = byte;
-        break;
-      }
-      const char trail = original[pos + 1];
-      zero |= trail == 0 ? 1 : 0;
-      to[size - 2 - pos] = byte;
-      to[size - 1 - pos] = trail;
-      pos += 2;
+    to[done] = byte;
+  }
+  SeenBytes seen;
+  seen.high = (high & kHigh) != 0;
+  seen.zero = zero != 0;
+  return seen;
+}
+
+bool High(char byte) { return static_cast<uint8_t>(byte) >= 0x80; }
+
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+// The bits of a little-endian view of eight bytes: byte i is bits 8i..8i+7.
+uint64_t LoadLittle(const char* at) {
+  uint8_t bytes[8];
+  std::memcpy(bytes, at, 8);
+  uint64_t word = 0;
+  for (int i = 7; i >= 0; --i) word = (word << 8) | bytes[i];
+  return word;
+}
+
+int LowestBit(uint64_t bits) {
+#if defined(_MSC_VER) && !defined(__clang__)
+  unsigned long at;
+  _BitScanForward64(&at, bits);
+  return static_cast<int>(at);
+#else
+  return __builtin_ctzll(bits);
+#endif
+}
+
+int HighestBit(uint64_t bits) {
+#if defined(_MSC_VER) && !defined(__clang__)
+  unsigned long at;
+  _BitScanReverse64(&at, bits);
+  return static_cast<int>(at);
+#else
+  return 63 - __builtin_clzll(bits);
+#endif
+}
+
+// Positions of the first and the last byte of 0x80 or above, eight bytes at
+// a time. REQUIRES: there is one.
+std::size_t FirstHigh(const char* text, std::size_t size) {
+  std::size_t pos = 0;
+  for (; pos + 8 <= size; pos += 8) {
+    const uint64_t high = LoadLittle(text + pos) & kHighBits;
+    if (high != 0) return pos + static_cast<std::size_t>(LowestBit(high) / 8);
+  }
+  while (!High(text[pos])) ++pos;
+  return pos;
+}
+
+std::size_t LastHigh(const char* text, std::size_t size) {
+  std::size_t end = size;
+  for (; end >= 8; end -= 8) {
+    const uint64_t high = LoadLittle(text + end - 8) & kHighBits;
+    if (high != 0) return end - 8 + static_cast<std::size_t>(HighestBit(high) / 8);
+  }
+  while (!High(text[end - 1])) --end;
+  return end - 1;
+}
+
+// After ReverseBytes: puts back in order the two bytes of every character
+// of `original` that the walk from `from` finds up to byte `last` (original
+// byte p sits at size - 1 - p). Bytes before the first byte of 0x80 or
+// above and after the last are single bytes, so the walk covers only the
+// stretch between them. True when it ends on a lead byte without its trail
+// byte (the text's last byte).
+bool RestorePairs(const char* original, std::size_t size, std::size_t from, std::size_t last, const bool* lead,
+                  char* reversed) {
+  std::size_t pos = from;
+  while (pos <= last) {
+    if (!lead[static_cast<uint8_t>(original[pos])]) {
+      ++pos;
+    } else if (pos + 1 == size) {
+      return true;
     } else {
-      to[size - 1 - pos] = byte;
-      pos += 1;
+      std::swap(reversed[size - 2 - pos], reversed[size - 1 - pos]);
+      pos += 2;
     }
   }
-  end.zero = zero != 0;
-  return end;
+  return false;
 }
 
 // The reversal by characters of original[0, size) into `to`; the writer's
 // form when `writing`. Tells whether the bytes held a zero.
 bool ReverseInto(const char* original, std::size_t size, char* to, bool writing) {
+  const SeenBytes seen = ReverseBytes(original, size, to);
+  if (!seen.high) return seen.zero;  // ASCII: the byte reversal is the answer
+  const std::size_t first = FirstHigh(original, size);
+  const std::size_t last = LastHigh(original, size);
   const bool* lead = LeadBytes();
-  const WalkEnd end = MirrorChars(original, size, 0, lead, to);
-  if (!end.lone_lead || !writing || size < 2) return end.zero;
+  if (!RestorePairs(original, size, first, last, lead, to) || !writing || first != 0) return seen.zero;
   // The text ends in a lone lead byte, which reversed would pair with its
   // neighbour. Taking the text's first byte alone may let every lead byte
   // after it have its trail byte; if it does not, no stored form reads back
-  // as this text and the plain reversal stays.
-  to[size - 1] = original[0];
-  if (!MirrorChars(original, size, 1, lead, to).lone_lead) return end.zero;
-  MirrorChars(original, size, 0, lead, to);
-  return end.zero;
+  // as this text and the plain reversal stays. (A first byte below 0x80 is a
+  // character of its own anyway.)
+  ReverseBytes(original, size, to);
+  if (!RestorePairs(original, size, 1, last, lead, to)) return seen.zero;
+  ReverseBytes(original, size, to);
+  RestorePairs(original, size, 0, last, lead, to);
+  return seen.zero;
 }
 
 }  // namespace
@@ -219,13 +276,25 @@ std::vector<std::string> SplitChars(const std::string& text, char c) {
 }
 
 int CompareText(const std::string& a, const std::string& b) {
+  // The code page is read once per comparison; pipe keys and names are
+  // compared on every store look-up.
+  const bool* lead = LeadBytes();
+  const auto unit_at = [lead](const std::string& text, std::size_t pos, std::size_t& length) {
+    const uint32_t first = static_cast<uint8_t>(text[pos]);
+    if (pos + 1 < text.size() && lead[first]) {
+      length = 2;
+      return (first << 8) | static_cast<uint8_t>(text[pos + 1]);
+    }
+    length = 1;
+    return first;
+  };
   std::size_t i = 0;
   std::size_t j = 0;
   while (i < a.size() && j < b.size()) {
-    const std::size_t length_a = CharLength(a, i);
-    const std::size_t length_b = CharLength(b, j);
-    const uint32_t unit_a = UnitAt(a, i, length_a);
-    const uint32_t unit_b = UnitAt(b, j, length_b);
+    std::size_t length_a = 1;
+    std::size_t length_b = 1;
+    const uint32_t unit_a = unit_at(a, i, length_a);
+    const uint32_t unit_b = unit_at(b, j, length_b);
     if (unit_a != unit_b) return unit_a < unit_b ? -1 : 1;
     i += length_a;
     j += length_b;

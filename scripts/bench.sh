@@ -7,14 +7,17 @@
 #
 #   scripts/bench.sh [--quick] [PROGRAM...]   (PROGRAM: e.g. pipe_codec)
 #
-# --quick gives each case less time (noisier figures). JSON results are kept
-# in build/bench/results/.
+# Each case runs three times and its fastest run counts, which keeps other
+# work on the machine out of the figures as far as it can. --quick: one
+# shorter run each (noisier). JSON results are kept in build/bench/results/.
 set -eu
 cd "$(dirname "$0")/.."
 
 min_time=0.5
+repetitions=3
 if [ "${1:-}" = "--quick" ]; then
   min_time=0.1
+  repetitions=1
   shift
 fi
 
@@ -34,7 +37,7 @@ for program in $programs; do
   name=$(basename "$program")
   echo "running $name" >&2
   "$program" --benchmark_format=json --benchmark_out_format=json --benchmark_out="$results/$name.json" \
-    --benchmark_min_time="$min_time" >/dev/null
+    --benchmark_min_time="$min_time" --benchmark_repetitions="$repetitions" >/dev/null
 done
 
 python3 - "$results" <<'PY'
@@ -56,7 +59,8 @@ for path in sorted(glob.glob(os.path.join(sys.argv[1], "*.json"))):
             rows[key] = {}
             order.append(key)
         entry = rows[key]
-        entry[parts[1]] = b["real_time"]
+        # The fastest repetition; memory ratios are the same in each.
+        entry[parts[1]] = min(entry.get(parts[1], b["real_time"]), b["real_time"])
         if "ratio" in b:
             entry["ratio"] = b["ratio"]
 

@@ -301,9 +301,9 @@ TEST_P(LegibilityTest, ASettlePassAnswersForTheNewCamera) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cameras, LegibilityTest, ::testing::ValuesIn(kCameras),
-                         [](const ::testing::TestParamInfo<CameraCase>& info) {
+                         [](const ::testing::TestParamInfo<CameraCase>& param) {
                            std::string name;
-                           for (const char* c = info.param.name; *c != 0; ++c) {
+                           for (const char* c = param.param.name; *c != 0; ++c) {
                              if (*c == '+') name += "plus";
                              else if (*c == '-') name += "minus";
                              else name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';

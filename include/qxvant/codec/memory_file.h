@@ -75,7 +75,7 @@ class MemoryFile {
   // Bytes at the position, for reads in place.
   const uint8_t* Cursor() const { return buffer_ + position_; }
   // Advances over bytes already consumed through Cursor().
-  void Skip(std::size_t count);
+  void Skip(std::size_t count) { position_ += count < Remaining() ? count : Remaining(); }
   // Makes room for `count` more bytes past the position in one growth (to
   // the next multiple of the grow step), so that a writer that knows its size
   // up front does not regrow block by block. False, with nothing changed,
