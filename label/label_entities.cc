@@ -220,6 +220,7 @@ bool CreateTurnedText(LabelFamily family, CPipeLabelMng& manager, HostBlock host
     mark->Centre = built.centre;
     mark->Reading = built.reading;
     mark->Up = built.up;
+    mark->Pivot = anchor;
   }
   if (!AddCentredQuad(record, t, d, up, w, text.height)) return false;
   if (!entities->CreateMeshEntity(record, entity)) return false;

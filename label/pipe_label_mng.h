@@ -63,6 +63,9 @@ struct TextAnchor {
   ge::Point3d Centre;
   ge::Vector3d Reading;
   ge::Vector3d Up;
+  // The path point of the mark's own arrow that it turned about when made:
+  // on a bent path its arrow does not lie along the path's last one.
+  ge::Point3d Pivot;
 };
 
 // The arrows and marks of one shown path.
