@@ -55,6 +55,16 @@ cmake --build "$work/plugin" -j"$jobs" >/dev/null
 cp "$work/plugin"/QxVantExamplePlugin.* "$plugin_dir/"
 "${run[@]}" "$prefix/bin/vanthost$exe" validate "$prefix/share/QxVantAppAsynchCMDManager/scenarios/plugins"
 if [[ "$target" == linux ]]; then
+  echo "== a user of the other std::string layout fails to link instead of crashing"
+  abi_client=(c++ -std=c++17 -I"$prefix/include" tests/install/string_abi_client.cc "$prefix/lib/QxVantAppAsynchCMDManager.so"
+              -Wl,-rpath,"$prefix/lib")
+  "${abi_client[@]}" -o "$work/abi_same" && "$work/abi_same"
+  if "${abi_client[@]}" -D_GLIBCXX_USE_CXX11_ABI=0 -o "$work/abi_other" 2>"$work/abi_other.err"; then
+    echo "error: a client built with _GLIBCXX_USE_CXX11_ABI=0 linked" >&2
+    exit 1
+  fi
+  grep -q QxVantStringAbiCow "$work/abi_other.err"
+
   # The whole installed suite, against the module found beside vanthost.
   "$prefix/bin/vanthost" validate | tail -1
 
