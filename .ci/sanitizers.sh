@@ -30,13 +30,19 @@ if command -v clang++ >/dev/null; then
   cmake --preset fuzz >/dev/null
   cmake --build --preset fuzz -j"$jobs" --target fuzzers
   targets=$(cd build/fuzz/fuzz && ls ./*_fuzz | sed 's|^\./||; s|_fuzz$||')
+  mkdir -p build/fuzz/crashes
   run_one() {
     local name=$1 scratch
     scratch=$(mktemp -d)
     # New inputs go to a scratch folder: the kept corpus changes only by hand.
-    build/fuzz/fuzz/"${name}"_fuzz -max_total_time="$fuzz_seconds" -max_len=65536 -rss_limit_mb=1024 \
-      -malloc_limit_mb=256 -print_final_stats=0 "$scratch" build/fuzz/fuzz/seeds/"$name" fuzz/corpus/"$name" \
-      >"$scratch/log" 2>&1 || { tail -40 "$scratch/log"; rm -rf "$scratch"; return 1; }
+    # An input that breaks a target is kept in build/fuzz/crashes.
+    if ! build/fuzz/fuzz/"${name}"_fuzz -max_total_time="$fuzz_seconds" -max_len=65536 -rss_limit_mb=1024 \
+        -malloc_limit_mb=256 -print_final_stats=0 -artifact_prefix="build/fuzz/crashes/${name}-" \
+        "$scratch" build/fuzz/fuzz/seeds/"$name" fuzz/corpus/"$name" >"$scratch/log" 2>&1; then
+      tail -40 "$scratch/log"
+      rm -rf "$scratch"
+      return 1
+    fi
     rm -rf "$scratch"
     echo "fuzzed $name for ${fuzz_seconds}s"
   }

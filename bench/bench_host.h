@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "entry/module.h"
+#include "module/module.h"
 #include "host/reference_host.h"
 #include "qxvant/entry.h"
 #include "qxvant/host_interfaces.h"

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "entry/module.h"
+#include "module/module.h"
 #include "qxvant/data_bin_extention.h"
 #include "qxvant/message_ids.h"
 #include "qxvant/vant_asynch_msg_mng.h"

@@ -24,7 +24,7 @@ qxvant_glob(QXVANT_FORMAT_SOURCES platform platform/${QXVANT_PLATFORM} geometry 
 list(REMOVE_ITEM QXVANT_FORMAT_SOURCES ${CMAKE_SOURCE_DIR}/platform/codepage.cc
      ${CMAKE_SOURCE_DIR}/platform/${QXVANT_PLATFORM}/codepage.cc)
 # The plug-in proper.
-qxvant_glob(QXVANT_PLUGIN_SOURCES messaging entry pipe label)
+qxvant_glob(QXVANT_PLUGIN_SOURCES messaging entry module pipe label)
 
 add_library(qxvant_codec STATIC ${QXVANT_CODEC_SOURCES})
 add_library(QxVantAppAsynchCMDManager::codec ALIAS qxvant_codec)

@@ -1,17 +1,8 @@
 #include "entry/app_object.h"
 
-#include "entry/module.h"
-#include "messaging/cad_loop_state.h"
-#include "messaging/send_pool.h"
-
 namespace qxvant {
 
-CQxVantAppAsynchCMDManagerApp::CQxVantAppAsynchCMDManagerApp() { CreateLoadTimeObjects(); }
-
-void CQxVantAppAsynchCMDManagerApp::CreateLoadTimeObjects() {
-  Module::Get<QxVantAppAsynchCMDManager::SendPool>();
-  Module::Get<QxVantAppAsynchCMDManager::CadLoopState>();
-}
+CQxVantAppAsynchCMDManagerApp::CQxVantAppAsynchCMDManagerApp() = default;
 
 namespace {
 // Built at load, destroyed at unload.

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "entry/module.h"
+#include "module/module.h"
 #include "messaging/asynch_app_listener.h"
 #include "messaging/asynch_cmd_listener.h"
 #include "pipe/pipe_listeners.h"

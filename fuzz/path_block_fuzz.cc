@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "entry/module.h"
+#include "module/module.h"
 #include "fuzz/fuzz_support.h"
 #include "label/pipe_label_mng.h"
 #include "qxvant/codec/pipe_blocks.h"

@@ -4,7 +4,7 @@
 #ifndef QXVANT_FUZZ_PLUGIN_HOST_H_
 #define QXVANT_FUZZ_PLUGIN_HOST_H_
 
-#include "entry/module.h"
+#include "module/module.h"
 #include "fuzz/fuzz_support.h"
 #include "host/reference_host.h"
 #include "qxvant/entry.h"

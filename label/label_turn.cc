@@ -1,6 +1,6 @@
 #include "label/label_turn.h"
 
-#include "entry/module.h"
+#include "module/module.h"
 #include "qxvant/vant_asynch_event_tools.h"
 
 namespace QxVantAppAsynchCMDManager {

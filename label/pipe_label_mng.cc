@@ -5,7 +5,7 @@
 
 #include "common/system_texts.h"
 #include "qxvant/codec/pipe_blocks.h"
-#include "entry/module.h"
+#include "module/module.h"
 #include "platform/codepage.h"
 #include "platform/module_path.h"
 #include "platform/profile.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "geometry/ge.h"
+#include "label/label_reach_index.h"
 #include "qxvant/host_interfaces.h"
 #include "qxvant/id.h"
 
@@ -51,6 +52,8 @@ struct LabelPlacement {
   QxVant::ID TextEntityId;
   QxVant::ID ShaftEntityId;
   QxVant::ID HeadEntityId;
+  // The text's height when made (the settings may change afterwards).
+  double TextHeight = 0;
 };
 
 struct TextAnchor {
@@ -62,6 +65,10 @@ struct TextAnchor {
   ge::Point3d Centre;
   ge::Vector3d Reading;
   ge::Vector3d Up;
+  // The path point of the mark's own arrow that it turned about when made:
+  // on a bent path its arrow does not lie along the path's last one.
+  ge::Point3d Pivot;
+  double Height = 0;
 };
 
 // The arrows and marks of one shown path.
@@ -84,6 +91,8 @@ struct PairLabelPlacement {
   QxVant::ID ShaftEntityId;
   QxVant::ID FirstHeadEntityId;
   QxVant::ID SecondHeadEntityId;
+  // The text's height when made (the settings may change afterwards).
+  double TextHeight = 0;
 };
 
 struct PairResult {
@@ -126,6 +135,9 @@ class CPipeLabelMng {
   // made for them (label_entities.h appends; pipe labels are never deleted).
   std::vector<PipeLabelInfo> PipeLabels;
   std::vector<PipeLabelInfo> NearPipeLabels;
+  // Where the labels of PipeLabels lie, for the view pass; every change of
+  // PipeLabels made outside the label code's own operations must mark it stale.
+  LabelReachIndex PipeLabelReach;
   std::vector<LabelPlacement> PipeLabelPlacements;
   std::vector<QxVant::ID> PipeLabelEntities, PipeLabelMaterials, PipeLabelTextures, PipeLabelCompanions;
 

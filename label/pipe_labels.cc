@@ -52,6 +52,63 @@ bool WithinReach(const PipeLabelInfo& record, const ge::Vector3d& offset, const 
   return d <= show_distance;
 }
 
+// A view pass visits labels scattered over a large array, and each copy
+// into NearPipeLabels reads a dozen small blocks of a label; asking for that
+// memory a few labels ahead lets the reads overlap instead of waiting one by
+// one. A hint only: without the compiler's prefetch it does nothing.
+void Prefetch(const void* p) {
+#if defined(__GNUC__)
+  __builtin_prefetch(p);
+#else
+  static_cast<void>(p);
+#endif
+}
+
+void PrefetchRecord(const PipeLabelInfo& record) {
+  const char* bytes = reinterpret_cast<const char*>(&record);
+  for (std::size_t at = 0; at < sizeof record; at += 64) Prefetch(bytes + at);
+}
+
+void PrefetchRecordData(const PipeLabelInfo& record) {
+  for (const void* p : {static_cast<const void*>(record.Name.data()), static_cast<const void*>(record.Text.data()),
+                        static_cast<const void*>(record.AxisPoints.data()),
+                        static_cast<const void*>(record.LabelPoints.data()),
+                        static_cast<const void*>(record.Directions.data()),
+                        static_cast<const void*>(record.EntityIds.data()),
+                        static_cast<const void*>(record.EntityName.data()),
+                        static_cast<const void*>(record.MaterialIds.data()),
+                        static_cast<const void*>(record.TextureIds.data()),
+                        static_cast<const void*>(record.CompanionIds.data())}) {
+    if (p != nullptr) Prefetch(p);
+  }
+}
+
+// How far ahead the pass asks for a label's record, and for what it points to.
+constexpr std::size_t kRecordAhead = 16;
+constexpr std::size_t kDataAhead = 8;
+
+// Refills NearPipeLabels with copies, assigned over the copies of the last
+// pass so that their texts and lists keep their storage.
+class NearCopies {
+ public:
+  explicit NearCopies(std::vector<PipeLabelInfo>& near) : near_(near) {}
+  NearCopies(const NearCopies&) = delete;
+  NearCopies& operator=(const NearCopies&) = delete;
+  ~NearCopies() { near_.erase(near_.begin() + static_cast<std::ptrdiff_t>(count_), near_.end()); }
+  void Add(const PipeLabelInfo& record) {
+    if (count_ < near_.size()) {
+      near_[count_] = record;
+    } else {
+      near_.push_back(record);
+    }
+    ++count_;
+  }
+
+ private:
+  std::vector<PipeLabelInfo>& near_;
+  std::size_t count_ = 0;
+};
+
 // One record of a view pass: create on first reach, then show; hide beyond.
 void PassRecord(PipeLabelInfo& record, CPipeLabelMng& manager, const HostBlock& host,
                 const ge::Vector3d& offset, const ge::Point3d& eye) {
@@ -75,6 +132,7 @@ bool SameLabelData(const PipeLabelInfo& a, const PipeLabelInfo& b) {
 void PlacePipeLabel(PipeLabelInfo record, CPipeLabelMng& manager, const HostBlock& host, const ge::Point3d& eye,
                     std::size_t index) {
   manager.NearPipeLabels.clear();
+  manager.PipeLabelReach.MarkStale();
   const ge::Vector3d offset = OriginOffset(host);
   if (manager.ShowPipeLabel) PassRecord(record, manager, host, offset, eye);
   if (index < manager.PipeLabels.size()) {
@@ -150,18 +208,48 @@ bool AddPipeLabel(PipeLabelInfo record, CPipeLabelMng& manager, HostBlock host,
 }
 
 bool UpdatePipeLabels(CPipeLabelMng& manager, HostBlock host, const ge::Point3d& eye) {
-  manager.NearPipeLabels.clear();
+  NearCopies near(manager.NearPipeLabels);
   const ge::Vector3d offset = OriginOffset(host);
-  // By index: creating a label appends placements and identifiers to the
-  // manager but never touches PipeLabels itself.
-  for (std::size_t i = 0; i < manager.PipeLabels.size(); ++i) {
-    PipeLabelInfo& record = manager.PipeLabels[i];
-    if (!manager.ShowPipeLabel) {
+  std::vector<PipeLabelInfo>& labels = manager.PipeLabels;
+  LabelReachIndex& reach = manager.PipeLabelReach;
+  reach.Sync(labels);
+  // Only labels within reach and labels that own entities can meet a host
+  // call; the others are passed over. Both lists ascend, so the calls come
+  // in the order of PipeLabels, as a visit of every label would make them.
+  // Creating a label appends placements and identifiers to the manager but
+  // never touches PipeLabels itself, so the indices hold.
+  const std::vector<uint32_t>& owners = reach.WithEntities();
+  if (!manager.ShowPipeLabel) {
+    for (uint32_t i : owners) SetPipeLabelHidden(host, true, labels[i]);
+    return true;
+  }
+  std::vector<uint32_t> within;
+  reach.Within(labels, eye, offset, manager.ShowDistance, within);
+  std::vector<uint32_t> new_owners;
+  auto a = within.begin();
+  auto b = owners.begin();
+  while (a != within.end() || b != owners.end()) {
+    const bool is_within = a != within.end() && (b == owners.end() || *a <= *b);
+    const uint32_t i = is_within ? *a : *b;
+    if (is_within) {
+      const std::size_t at = static_cast<std::size_t>(a - within.begin());
+      if (at + kRecordAhead < within.size()) PrefetchRecord(labels[within[at + kRecordAhead]]);
+      if (at + kDataAhead < within.size()) PrefetchRecordData(labels[within[at + kDataAhead]]);
+    }
+    if (is_within) ++a;
+    if (b != owners.end() && *b == i) ++b;
+    PipeLabelInfo& record = labels[i];
+    if (is_within) {
+      const bool owned = !record.EntityIds.empty();
+      if (!record.Shown) CreatePipeLabel(manager, host, record);
+      SetPipeLabelHidden(host, false, record);
+      near.Add(record);
+      if (!owned && !record.EntityIds.empty()) new_owners.push_back(i);
+    } else if (record.Shown) {
       SetPipeLabelHidden(host, true, record);
-    } else {
-      PassRecord(record, manager, host, offset, eye);
     }
   }
+  reach.AddWithEntities(new_owners);
   return true;
 }
 
@@ -249,7 +337,7 @@ bool BuildPipeLabel(CPipeLabelMng& manager, HostBlock host, PipeLabelInfo& recor
 
 }  // namespace
 
-void SetPipeLabelHidden(HostBlock host, bool hidden, PipeLabelInfo record) {
+void SetPipeLabelHidden(HostBlock host, bool hidden, const PipeLabelInfo& record) {
   QxVant::APP::IHostEntities* entities = host.Entities();
   if (entities == nullptr) return;
   for (const QxVant::ID& id : record.EntityIds) entities->SetEntityHidden(id, hidden);

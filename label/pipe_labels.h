@@ -39,7 +39,9 @@ bool AddPipeLabel(PipeLabelInfo record, CPipeLabelMng& manager, HostBlock host,
                   const ge::Point3d& eye);
 // The view pass over every record: within reach of `eye` it is created
 // (once) and shown, beyond it hidden; with labels off every one is hidden.
-// Refills NearPipeLabels with the records shown. Always true.
+// Refills NearPipeLabels with the records shown. Always true. Its cost grows
+// with the labels within reach and those that own entities, not with all
+// labels (PipeLabelReach).
 bool UpdatePipeLabels(CPipeLabelMng& manager, HostBlock host, const ge::Point3d& eye);
 // Creates the host objects of one label (its text; for a gravity pipe also
 // the flow arrow), appends their IDs to record.EntityIds and its placement
@@ -48,7 +50,7 @@ bool UpdatePipeLabels(CPipeLabelMng& manager, HostBlock host, const ge::Point3d&
 // was made stays recorded).
 bool CreatePipeLabel(CPipeLabelMng& manager, HostBlock host, PipeLabelInfo& record);
 // Hides or shows every host object of `record`; nothing without entities.
-void SetPipeLabelHidden(HostBlock host, bool hidden, PipeLabelInfo record);
+void SetPipeLabelHidden(HostBlock host, bool hidden, const PipeLabelInfo& record);
 
 }  // namespace QxVantAppAsynchCMDManager
 

@@ -19,12 +19,12 @@ bool ReorientLabels(CPipeLabelMng& manager, HostBlock host);
 // Turns the pipe labels of `placements` that are near the eye (in
 // NearPipeLabels by name): text and arrow pieces.
 bool ReorientPipeLabels(CPipeLabelMng& manager, HostBlock host,
-                        std::vector<LabelPlacement> placements);
+                        const std::vector<LabelPlacement>& placements);
 // Turns every mark and arrow of each path by one turn, that of its last
 // arrow.
-bool ReorientPathLabels(HostBlock host, std::vector<PathLabelPlacement> placements);
+bool ReorientPathLabels(HostBlock host, const std::vector<PathLabelPlacement>& placements);
 // Turns each pair label about its line, text and heads together.
-bool ReorientPairLabels(HostBlock host, std::vector<PairLabelPlacement> placements);
+bool ReorientPairLabels(HostBlock host, const std::vector<PairLabelPlacement>& placements);
 
 }  // namespace QxVantAppAsynchCMDManager
 

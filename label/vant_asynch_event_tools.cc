@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "entry/module.h"
+#include "module/module.h"
 #include "geometry/ge.h"
 #include "label/label_turn.h"
 

@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "entry/module.h"
+#include "module/module.h"
 #include "label/pipe_label_mng.h"
 #include "label/pipe_label_removal.h"
 #include "messaging/asynch_cmd_listener.h"

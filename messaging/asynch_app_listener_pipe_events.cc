@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/system_texts.h"
-#include "entry/module.h"
+#include "module/module.h"
 #include "label/pipe_label_mng.h"
 #include "messaging/asynch_app_listener.h"
 #include "pipe/pipe_data_store.h"

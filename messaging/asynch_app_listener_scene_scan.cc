@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/system_texts.h"
-#include "entry/module.h"
+#include "module/module.h"
 #include "label/pipe_labels.h"
 #include "messaging/asynch_app_listener.h"
 #include "pipe/pipe_data_store.h"

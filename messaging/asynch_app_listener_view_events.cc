@@ -2,7 +2,7 @@
 // once the view has settled, the view-change stamp, and pipe picks.
 #include <string>
 
-#include "entry/module.h"
+#include "module/module.h"
 #include "geometry/ge.h"
 #include "label/pair_labels.h"
 #include "label/path_arrows.h"

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "common/system_texts.h"
-#include "entry/module.h"
+#include "module/module.h"
 #include "messaging/cad_loop_state.h"
 #include "qxvant/message_ids.h"
 
@@ -19,6 +19,10 @@ constexpr uint32_t kIdleStepMs = 2000;
 constexpr int32_t kEnvelopeNumber = 100;
 
 CadLoopState& LoopState() { return qxvant::Module::Get<CadLoopState>(); }
+
+// The CAD side's two machine-wide locks are opened (not held) when the
+// library loads, for other processes that look for them.
+[[maybe_unused]] const bool kLoopStateAtLoad = qxvant::Module::CreateAtLoad<CadLoopState>();
 
 // A request envelope as the 3D side expects it.
 DataBinExtention MakeRequest(const QxVant::ID& kind) {

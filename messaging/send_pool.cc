@@ -58,4 +58,10 @@ bool SendPool::Remove(const QxVant::ID& id) {
   return true;
 }
 
+namespace {
+// The pool and its lock exist from the moment the library loads: a send from
+// any thread finds them made.
+[[maybe_unused]] const bool kPoolAtLoad = qxvant::Module::CreateAtLoad<SendPool>();
+}  // namespace
+
 }  // namespace QxVantAppAsynchCMDManager

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "entry/module.h"
+#include "module/module.h"
 #include "platform/sync.h"
 #include "qxvant/data_bin_extention.h"
 #include "qxvant/id.h"

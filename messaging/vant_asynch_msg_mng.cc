@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/system_texts.h"
-#include "entry/module.h"
+#include "module/module.h"
 #include "messaging/send_pool.h"
 #include "qxvant/message_ids.h"
 

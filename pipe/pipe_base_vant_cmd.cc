@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/system_texts.h"
-#include "entry/module.h"
+#include "module/module.h"
 #include "pipe/pipe_data_store.h"
 #include "qxvant/codec/pipe_key.h"
 #include "platform/codepage.h"

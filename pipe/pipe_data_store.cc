@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "common/system_texts.h"
-#include "entry/module.h"
+#include "module/module.h"
 #include "qxvant/codec/pipe_key.h"
 #include "platform/guid.h"
 #include "qxvant/message_ids.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "common/system_texts.h"
-#include "entry/module.h"
+#include "module/module.h"
 #include "platform/guid.h"
 #include "qxvant/message_ids.h"
 

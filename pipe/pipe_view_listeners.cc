@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "qxvant/codec/pipe_blocks.h"
-#include "entry/module.h"
+#include "module/module.h"
 #include "pipe/pipe_listeners.h"
 #include "qxvant/message_ids.h"
 

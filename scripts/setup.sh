@@ -5,7 +5,7 @@
 # Usage: scripts/setup.sh [--windows]
 set -euo pipefail
 
-packages=(cmake g++ make libgtest-dev googletest libbenchmark-dev nlohmann-json3-dev libcli11-dev
+packages=(cmake g++ make python3 libgtest-dev googletest libbenchmark-dev nlohmann-json3-dev libcli11-dev
           libfreetype-dev fonts-wqy-zenhei librsvg2-bin libcereal-dev pkg-config libcpp-httplib-dev chromium
           clang libclang-rt-14-dev)  # clang: the libFuzzer targets
 # Node.js may come from elsewhere than Debian (with its own npm): only a

@@ -15,9 +15,12 @@ fi
 cmake --preset default >/dev/null
 cmake --build --preset default -j"$jobs"
 ctest --preset default -j"$jobs"
+# The installed package: a client, the example plug-in and the Python codec.
+scripts/install_test.sh linux
 tests/browser/run.sh build/default
 .ci/sanitizers.sh
 if [[ "${1:-}" != "--linux-only" ]]; then
   .ci/windows32.sh
   .ci/windows.sh
+  scripts/install_test.sh windows
 fi

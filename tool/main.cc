@@ -40,6 +40,16 @@ void AddBlockVerb(CLI::App& block, const char* name, const char* description,
 
 }  // namespace
 
+// What every verb that plays a scenario says about where plug-ins come from.
+constexpr char kPluginsFooter[] =
+    "The plug-in: --plugin, else the one installed beside vanthost (or in the install's library\n"
+    "folder). A scenario's host may load further plug-ins after it, as the real host loads its\n"
+    "plug-ins: \"host\": {\"plugins\": [PATH, ...]}. Each is copied beside the module's private copy\n"
+    "and loaded after it, so that one linking the module by name binds to that loaded copy; every\n"
+    "entry step then calls its QxVantAPPEntryPoint with the same code, after the module's (their\n"
+    "answers in the step's \"plugins\"). A PATH without an extension takes the platform's (.so,\n"
+    ".dll); a relative PATH is taken from the scenario's folder, else from the module's folder.";
+
 int main(int argc, char** argv) {
   CLI::App app{"vanthost: the reference host of the QxVantAppAsynchCMDManager plug-in"};
   // A file name that begins with "/" is a path on every platform, never a
@@ -60,21 +70,24 @@ int main(int argc, char** argv) {
   vanthost::RunOptions run_options;
   CLI::App* run = app.add_subcommand("run", "play a scenario on a fresh reference host and print the report");
   run->add_option("SCENARIO", run_options.scenario, "scenario file (JSON)")->required();
-  run->add_option("--plugin", run_options.plugin, "plug-in library (default: the one built beside vanthost)");
+  run->add_option("--plugin", run_options.plugin, "plug-in library (default: the one installed or built beside vanthost)");
   run->add_option("--out", run_options.output, "report file (default: stdout)");
   CLI::Option* svg = run->add_option("--svg", run_options.svg_file, "picture of the final view (SVG)");
   CLI::Option* svg_dir =
       run->add_option("--svg-dir", run_options.svg_dir, "one picture per snapshot, DIR/NAME.svg");
   svg->excludes(svg_dir);
+  run->footer(kPluginsFooter);
   run->callback([&]() { status = vanthost::RunScenarioCommand(run_options); });
 
   vanthost::ValidateOptions validate_options;
   CLI::App* validate =
       app.add_subcommand("validate", "run every *.json scenario of DIR and check their expectations");
   validate->add_option("DIR", validate_options.directory,
-                       "scenario folder, or one scenario file (default: the bundled conformance scenarios)");
+                       "scenario folder, or one scenario file (default: the conformance scenarios installed with vanthost)");
   validate->add_option("--plugin", validate_options.plugin,
-                       "plug-in library (default: the one built beside vanthost)");
+                       "plug-in library (default: the one installed or built beside vanthost)");
+  validate->footer(std::string("Report files (JSON with the host's final \"state\") in DIR are left alone.\n") +
+                   kPluginsFooter);
   validate->callback([&]() { status = vanthost::ValidateCommand(validate_options); });
 
   vanthost::GenerateOptions generate_options;
@@ -90,10 +103,11 @@ int main(int argc, char** argv) {
   CLI::App* serve = app.add_subcommand(
       "serve", "play a scenario (or start an empty host), then serve the live 3D page until stopped");
   serve->add_option("SCENARIO", serve_options.scenario, "scenario file (JSON; default: an empty host)");
-  serve->add_option("--plugin", serve_options.plugin, "plug-in library (default: the one built beside vanthost)");
+  serve->add_option("--plugin", serve_options.plugin, "plug-in library (default: the one installed or built beside vanthost)");
   serve->add_option("--port", serve_options.port, "port (default 8765; 0: any free port)")
       ->check(CLI::Range(0, 65535));
   serve->add_option("--host", serve_options.host, "address to listen on (default 127.0.0.1: this machine only)");
+  serve->footer(kPluginsFooter);
   serve->callback([&]() { status = vanthost::ServeCommand(serve_options); });
   const std::vector<std::string> verbs = {"block", "run", "validate", "generate", "serve"};
   const char* verb_list = "block, run, validate, generate or serve";

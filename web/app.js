@@ -397,6 +397,7 @@ page.drawnShare = () => {
 };
 
 page.modelsDrawn = () => modelGroup.children.length;
+page.cameraView = () => currentView();
 
 makeControls();
 poll();

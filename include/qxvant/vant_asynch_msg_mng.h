@@ -56,8 +56,9 @@ class QXVANT_API CVantAsynchMsgMng : public CEventMngTemplate<CVantAsynchEventLi
   bool RemoveCustomDataInPool(const QxVant::ID& id);
 
   // Answers one request of the CAD side, filling `answer` in place: a query
-  // drains the pool, oldest first; custom data and notifications go to the
-  // listeners whose event ID the addressed record names. False, with
+  // takes every record queued when it begins, oldest first (records sent
+  // meanwhile wait for the next query); custom data and notifications go to
+  // the listeners whose event ID the addressed record names. False, with
   // ID_REPLY_INVALID, for a malformed request or one of another kind.
   bool ReceiveMsgDispatch(const Qx3DViewAPI::DataBinExtention& request,
                           Qx3DViewAPI::DataBinExtention& answer);

@@ -72,6 +72,21 @@ def _chars(data):
     return out
 
 
+def _stored_form(data):
+    """The text as a writer stores it: reversed by character. A text that
+    ends in a lone lead byte would, plainly reversed, read back with that
+    byte paired to its neighbour; when taking the first byte alone lets
+    every lead byte have its trail byte, that form is stored instead, since
+    it reads back as the text."""
+    plain = b"".join(reversed(_chars(data)))
+    if len(data) < 2 or not data or len(_chars(data)[-1]) != 1 or not _is_lead(data[-1]):
+        return plain
+    rest = _chars(data[1:])
+    if len(rest[-1]) == 1 and _is_lead(rest[-1][0]):
+        return plain
+    return b"".join(reversed(rest)) + data[:1]
+
+
 def _text_bytes(text):
     if isinstance(text, (bytes, bytearray)):
         return bytes(text)
@@ -147,15 +162,19 @@ class BlockWriter:
 
     def string(self, text):
         """Flag 0, int32 length + 1, the text reversed by character, a zero byte."""
-        payload = b"".join(reversed(_chars(_text_bytes(text))))
+        payload = _stored_form(_text_bytes(text))
         self.bool(False)
         self.int32(len(payload) + 1)
         self.raw(payload + b"\x00")
 
+    def counted(self, items, write_one):
+        """A list: its int32 count, then each item."""
+        self.int32(len(items))
+        for item in items:
+            write_one(item)
+
     def string_list(self, texts):
-        self.int32(len(texts))
-        for text in texts:
-            self.string(text)
+        self.counted(texts, self.string)
 
     def record(self, record, depth=0):
         """A DataBinExtention: id, caption, type, number, blocks, children."""
@@ -165,16 +184,9 @@ class BlockWriter:
         self.string(record.get("caption", ""))
         self.string(record.get("type", ""))
         self.int32(record.get("number", 0))
-        blocks = record.get("blocks", [])
-        self.int32(len(blocks))
-        for block in blocks:
-            data = _block_bytes(block)
-            self.int32(len(data))
-            self.raw(data)
-        children = record.get("children", [])
-        self.int32(len(children))
-        for child in children:
-            self.record(child, depth + 1)
+        blocks = [_block_bytes(block) for block in record.get("blocks", [])]
+        self.counted(blocks, lambda data: (self.int32(len(data)), self.raw(data)))
+        self.counted(record.get("children", []), lambda child: self.record(child, depth + 1))
 
     def vertex(self, vertex):
         self.point(vertex.get("position", [0, 0, 0]))
@@ -182,31 +194,22 @@ class BlockWriter:
         self.double(vertex.get("u", 0))
         self.double(vertex.get("v", 0))
 
+    def triangle(self, triangle):
+        vertices = triangle.get("vertices", [{}, {}, {}])
+        if len(vertices) != 3:
+            raise ValueError("a triangle has 3 vertices")
+        for vertex in vertices:
+            self.vertex(vertex)
+        for value in triangle.get("reserved", [0, 0]):
+            self.int32(value)
+
     def triangles(self, triangles):
-        self.int32(len(triangles))
-        for triangle in triangles:
-            vertices = triangle.get("vertices", [{}, {}, {}])
-            if len(vertices) != 3:
-                raise ValueError("a triangle has 3 vertices")
-            for vertex in vertices:
-                self.vertex(vertex)
-            for value in triangle.get("reserved", [0, 0]):
-                self.int32(value)
+        self.counted(triangles, self.triangle)
 
     def mesh(self, mesh):
-        chunks = mesh.get("vertexChunks", [])
-        self.int32(len(chunks))
-        for chunk in chunks:
-            self.int32(len(chunk))
-            for vertex in chunk:
-                self.vertex(vertex)
-        chunks = mesh.get("triangleChunks", [])
-        self.int32(len(chunks))
-        for chunk in chunks:
-            self.int32(len(chunk))
-            for indices in chunk:
-                for index in indices:
-                    self.int32(index)
+        self.counted(mesh.get("vertexChunks", []), lambda chunk: self.counted(chunk, self.vertex))
+        self.counted(mesh.get("triangleChunks", []),
+                     lambda chunk: self.counted(chunk, lambda indices: [self.int32(i) for i in indices]))
         self.raw(bytes(mesh.get("colour", [0, 0, 0, 0])))
         self.int32(mesh.get("maxVerticesPerChunk", 131072))
         self.int32(mesh.get("maxTrianglesPerChunk", 262144))
@@ -230,24 +233,13 @@ class BlockWriter:
         self.byte(entity.get("flag", 0))
         self.raw(bytes(entity.get("colour", [0, 0, 0, 0])))
         self.triangles(entity.get("triangles", []))
-        meshes = entity.get("meshes", [])
-        self.int32(len(meshes))
-        for mesh in meshes:
-            self.mesh(mesh)
-        texts = entity.get("texts", [])
-        self.int32(len(texts))
-        for text in texts:
-            self.text_info(text)
+        self.counted(entity.get("meshes", []), self.mesh)
+        self.counted(entity.get("texts", []), self.text_info)
         self.record(entity.get("customData", {}))
-        children = entity.get("children", [])
-        self.int32(len(children))
-        for child in children:
-            self.entity(child, depth + 1)
+        self.counted(entity.get("children", []), lambda child: self.entity(child, depth + 1))
 
     def points(self, points):
-        self.int32(len(points))
-        for point in points:
-            self.point(point)
+        self.counted(points, self.point)
 
     def insect(self, value):
         """The collision record: two strings, a byte, and when it intersects

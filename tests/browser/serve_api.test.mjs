@@ -8,13 +8,15 @@ import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import path from 'node:path';
-import { readFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { createInterface } from 'node:readline';
 
 const vanthost = process.env.VANTHOST;
 const plugin = process.env.QXVANT_PLUGIN;
 const sourceDir = process.env.SOURCE_DIR;
 const servers = [];
+const scratch = mkdtempSync(path.join(tmpdir(), 'vanthost-serve-'));
 
 async function serve(args) {
   const server = spawn(vanthost, ['serve', ...args, '--plugin', plugin, '--port', '0'],
@@ -34,7 +36,10 @@ async function serve(args) {
   return { url, get, post };
 }
 
-after(() => { for (const server of servers) server.kill('SIGTERM'); });
+after(() => {
+  for (const server of servers) server.kill('SIGTERM');
+  rmSync(scratch, { recursive: true, force: true });
+});
 
 // Nearest t >= 0 of the ray with the triangle list (three points each).
 function nearestHit(origin, direction, positions) {
@@ -72,10 +77,15 @@ test('the page, three.js and OrbitControls are served; nothing else is', async (
 });
 
 test('the view holds every shown entity of the host state at its transform, and the models', async () => {
-  const { get } = await serve([path.join(sourceDir, 'examples/demo.json')]);
+  // The demo up to its turned view, where a label out of reach is hidden.
+  const demo = JSON.parse(readFileSync(path.join(sourceDir, 'examples/demo.json'), 'utf8'));
+  const turned = demo.steps.findIndex((s) => s.snapshot === '5-turned');
+  const file = path.join(scratch, 'turned.json');
+  writeFileSync(file, JSON.stringify({ ...demo, steps: demo.steps.slice(0, turned + 1) }));
+  const { get } = await serve([file]);
   const [view, state, models] = [await get('/api/view'), await get('/api/state'), await get('/api/models')];
+  assert.ok(state.entities.some((e) => e.hidden), 'a label is hidden');
   const shown = state.entities.filter((e) => !e.hidden && e.kind !== 'named');
-  assert.ok(state.entities.some((e) => e.hidden), 'the demo hides some labels');
   assert.deepEqual(view.entities.map((e) => e.id), shown.map((e) => e.id));
   for (const [i, entity] of view.entities.entries()) {
     assert.deepEqual(entity.transform, shown[i].transform, entity.id);

@@ -138,6 +138,12 @@ test('the page loads and draws the demo scene', async () => {
 });
 
 test('a drag moves the host camera and the labels turn legibly after the settle time', async () => {
+  // The demo ends with its document loaded again; a scan, as a host makes
+  // after loading, collects the pipe labels anew (played from the step box).
+  await page.fill('#step-text', '{"event": "scene-scan"}');
+  await page.click('#step-form button');
+  await until('the scan in the panel', () => page.evaluate(
+    () => [...document.querySelectorAll('#steps li')].some((li) => li.textContent.includes('event scene-scan'))));
   const before = await settledState();
   const box = await page.locator('#view').boundingBox();
   const x = box.x + box.width / 2, y = box.y + box.height / 2;
@@ -159,9 +165,14 @@ test('a drag moves the host camera and the labels turn legibly after the settle 
   after.camera.lookAt.forEach((v, i) => assert.ok(Math.abs(v - before.camera.lookAt[i]) < 1e-9,
                                                   'an orbit keeps the look-at point'));
   const settled = await settledState();
+  // The host ends at the camera the page shows.
+  const shownCamera = await page.evaluate(() => window.vantPage.cameraView());
+  for (const key of ['eye', 'lookAt', 'up']) {
+    shownCamera[key].forEach((v, i) => assert.ok(Math.abs(v - settled.camera[key][i]) < 1e-9, `camera ${key}`));
+  }
   await page.screenshot({ path: path.join(outDir, 'serve-2-orbited.png') });
   const texts = shownTexts(settled);
-  assert.ok(texts.length > 0, 'labels are shown near the eye');
+  assert.ok(texts.some((e) => e.text.startsWith('DN')), 'pipe labels are shown near the eye');
   const faults = texts.flatMap((e) => legibilityFaults(e, settled.camera).map((f) => `${e.text}: ${f}`));
   assert.deepEqual(faults, [], 'every shown label reads well from the new camera');
 });

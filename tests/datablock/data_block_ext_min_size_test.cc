@@ -67,6 +67,24 @@ struct ListCase {
   std::function<bool(CDataBlockExt& in, std::size_t& length)> read;
 };
 
+// A list member of a record written and read by the stream's own methods.
+template <typename Parent, typename List>
+ListCase MemberList(const char* name, std::size_t parent_texts, std::size_t element_texts, List Parent::*list,
+                    bool (CDataBlockExt::*write)(const Parent&), bool (CDataBlockExt::*read)(Parent&)) {
+  return {name, parent_texts, element_texts,
+          [list, write](std::size_t n) {
+            Parent parent;
+            (parent.*list).resize(n);
+            return Written([&](CDataBlockExt& out) { return (out.*write)(parent); });
+          },
+          [list, read](CDataBlockExt& in, std::size_t& length) {
+            Parent parent;
+            if (!(in.*read)(parent)) return false;
+            length = (parent.*list).size();
+            return true;
+          }};
+}
+
 const ListCase kLists[] = {
     {"TextList", 0, 1,
      [](std::size_t n) { return Written([&](CDataBlockExt& out) { return out.WriteStringList(std::vector<std::string>(n)); }); },
@@ -76,91 +94,18 @@ const ListCase kLists[] = {
        length = texts.size();
        return true;
      }},
-    {"RecordBlocks", 2, 0,
-     [](std::size_t n) {
-       DataBinExtention record;
-       record.blocks.resize(n);
-       return Written([&](CDataBlockExt& out) { return out.WriteDataBinExtention(record); });
-     },
-     [](CDataBlockExt& in, std::size_t& length) {
-       DataBinExtention record;
-       if (!in.ReadDataBinExtention(record)) return false;
-       length = record.blocks.size();
-       return true;
-     }},
-    {"RecordChildren", 2, 2,
-     [](std::size_t n) {
-       DataBinExtention record;
-       record.children.resize(n);
-       return Written([&](CDataBlockExt& out) { return out.WriteDataBinExtention(record); });
-     },
-     [](CDataBlockExt& in, std::size_t& length) {
-       DataBinExtention record;
-       if (!in.ReadDataBinExtention(record)) return false;
-       length = record.children.size();
-       return true;
-     }},
-    {"MeshVertexChunks", 0, 0,
-     [](std::size_t n) {
-       MeshInfo mesh;
-       mesh.vertexChunks.resize(n);
-       return Written([&](CDataBlockExt& out) { return out.WriteMesh(mesh); });
-     },
-     [](CDataBlockExt& in, std::size_t& length) {
-       MeshInfo mesh;
-       if (!in.ReadMesh(mesh)) return false;
-       length = mesh.vertexChunks.size();
-       return true;
-     }},
-    {"MeshTriangleChunks", 0, 0,
-     [](std::size_t n) {
-       MeshInfo mesh;
-       mesh.triangleChunks.resize(n);
-       return Written([&](CDataBlockExt& out) { return out.WriteMesh(mesh); });
-     },
-     [](CDataBlockExt& in, std::size_t& length) {
-       MeshInfo mesh;
-       if (!in.ReadMesh(mesh)) return false;
-       length = mesh.triangleChunks.size();
-       return true;
-     }},
-    {"EntityMeshes", 3, 0,
-     [](std::size_t n) {
-       EntityInfo entity;
-       entity.meshes.resize(n);
-       return Written([&](CDataBlockExt& out) { return out.WriteEntity(entity); });
-     },
-     [](CDataBlockExt& in, std::size_t& length) {
-       EntityInfo entity;
-       if (!in.ReadEntity(entity)) return false;
-       length = entity.meshes.size();
-       return true;
-     }},
+    MemberList("RecordBlocks", 2, 0, &DataBinExtention::blocks, &CDataBlockExt::WriteDataBinExtention,
+               &CDataBlockExt::ReadDataBinExtention),
+    MemberList("RecordChildren", 2, 2, &DataBinExtention::children, &CDataBlockExt::WriteDataBinExtention,
+               &CDataBlockExt::ReadDataBinExtention),
+    MemberList("MeshVertexChunks", 0, 0, &MeshInfo::vertexChunks, &CDataBlockExt::WriteMesh, &CDataBlockExt::ReadMesh),
+    MemberList("MeshTriangleChunks", 0, 0, &MeshInfo::triangleChunks, &CDataBlockExt::WriteMesh,
+               &CDataBlockExt::ReadMesh),
+    MemberList("EntityMeshes", 3, 0, &EntityInfo::meshes, &CDataBlockExt::WriteEntity, &CDataBlockExt::ReadEntity),
     // A text record carries its text twice.
-    {"EntityTexts", 3, 2,
-     [](std::size_t n) {
-       EntityInfo entity;
-       entity.texts.resize(n);
-       return Written([&](CDataBlockExt& out) { return out.WriteEntity(entity); });
-     },
-     [](CDataBlockExt& in, std::size_t& length) {
-       EntityInfo entity;
-       if (!in.ReadEntity(entity)) return false;
-       length = entity.texts.size();
-       return true;
-     }},
-    {"EntityChildren", 3, 3,
-     [](std::size_t n) {
-       EntityInfo entity;
-       entity.children.resize(n);
-       return Written([&](CDataBlockExt& out) { return out.WriteEntity(entity); });
-     },
-     [](CDataBlockExt& in, std::size_t& length) {
-       EntityInfo entity;
-       if (!in.ReadEntity(entity)) return false;
-       length = entity.children.size();
-       return true;
-     }},
+    MemberList("EntityTexts", 3, 2, &EntityInfo::texts, &CDataBlockExt::WriteEntity, &CDataBlockExt::ReadEntity),
+    MemberList("EntityChildren", 3, 3, &EntityInfo::children, &CDataBlockExt::WriteEntity,
+               &CDataBlockExt::ReadEntity),
 };
 
 void PrintTo(const ListCase& list, std::ostream* os) { *os << list.name; }

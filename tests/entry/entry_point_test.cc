@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "entry/module.h"
+#include "module/module.h"
 #include "messaging/asynch_app_listener.h"
 #include "messaging/asynch_cmd_listener.h"
 #include "platform/clock.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "common/system_texts.h"
-#include "entry/module.h"
+#include "module/module.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "qxvant/entry.h"

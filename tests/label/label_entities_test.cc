@@ -10,7 +10,7 @@
 
 #include "common/system_texts.h"
 #include "host/host_entities.h"
-#include "entry/module.h"
+#include "module/module.h"
 #include "geometry/ge.h"
 #include "label/reorient_labels.h"
 #include "platform/guid.h"

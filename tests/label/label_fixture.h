@@ -14,7 +14,7 @@
 
 #include "common/system_texts.h"
 #include "qxvant/codec/data_block_file.h"
-#include "entry/module.h"
+#include "module/module.h"
 #include "geometry/ge.h"
 #include "host/host_entities.h"
 #include "host/host_model_data.h"

@@ -15,7 +15,7 @@
 #include <future>
 #include <string>
 
-#include "entry/module.h"
+#include "module/module.h"
 #include "label/pipe_label_mng.h"
 
 namespace QxVantAppAsynchCMDManager {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "entry/module.h"
+#include "module/module.h"
 #include "platform/codepage.h"
 #include "platform/guid.h"
 #include "platform/module_path.h"

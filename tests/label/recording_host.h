@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "entry/module.h"
+#include "module/module.h"
 #include "host/host_entities.h"
 #include "host/host_scene.h"
 #include "host/host_view.h"

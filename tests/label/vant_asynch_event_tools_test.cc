@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "entry/module.h"
+#include "module/module.h"
 #include "geometry/ge.h"
 #include "recording_host.h"
 

@@ -11,7 +11,7 @@
 
 #include "common/system_texts.h"
 #include "qxvant/codec/data_block_file.h"
-#include "entry/module.h"
+#include "module/module.h"
 #include "host/reference_host.h"
 #include "label/pipe_label_mng.h"
 #include "pipe/pipe_data_store.h"

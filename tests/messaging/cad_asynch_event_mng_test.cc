@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/system_texts.h"
-#include "entry/module.h"
+#include "module/module.h"
 #include "qxvant/cad_asynch_event_mng.h"
 #include "qxvant/message_ids.h"
 #include "tests/messaging/cad_test_support.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "entry/module.h"
+#include "module/module.h"
 #include "messaging/cad_loop_state.h"
 #include "platform/sync.h"
 #include "qxvant/cad_asynch_event_mng.h"

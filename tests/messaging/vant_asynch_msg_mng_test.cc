@@ -1,6 +1,7 @@
 // The 3D-side message manager: the send pool and the answering of requests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -9,7 +10,7 @@
 #include <vector>
 
 #include "common/system_texts.h"
-#include "entry/module.h"
+#include "module/module.h"
 #include "messaging/send_pool.h"
 #include "qxvant/message_ids.h"
 #include "qxvant/vant_asynch_msg_mng.h"
@@ -206,18 +207,16 @@ TEST_F(VantMsgMngTest, SendsFromManyThreadsAreAllQueued) {
 // Senders that keep the pool full must not keep a query going: it takes what
 // was queued when it began and ends, and the later records wait for the next.
 TEST_F(VantMsgMngTest, QueryEndsWithWhatWasQueuedWhenItBeganWhileSendersGoOn) {
-  ASSERT_TRUE(Fill(ID_PIPE_ADD_ENTITY, 101));
-  constexpr int kSenders = 4;
-  constexpr int kPerSender = 20000;  // bounds the test should a query not end
+  constexpr int kSenders = 8;
+  constexpr int kRounds = 500;
   std::atomic<bool> stop{false};
-  std::atomic<int> accepted{0};
+  std::atomic<long> accepted{0};
   std::vector<std::thread> senders;
   for (int t = 0; t < kSenders; ++t) {
     senders.emplace_back([&]() {
       std::string error;
-      for (int sent = 0; sent < kPerSender && !stop.load();) {
+      while (!stop.load()) {
         if (CVantAsynchMsgMng::GetInstance().SendCustomData(ID_PIPE_DEL_ENTITY, Payload("later"), error)) {
-          ++sent;
           ++accepted;
         } else {
           std::this_thread::yield();
@@ -225,19 +224,27 @@ TEST_F(VantMsgMngTest, QueryEndsWithWhatWasQueuedWhenItBeganWhileSendersGoOn) {
       }
     });
   }
-  // Let the senders run against the full pool before the query begins.
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  const std::vector<DataBinExtention> first = Drain();
+  std::vector<std::size_t> answers;
+  std::size_t drained = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    // Sends until one is refused: the pool holds 101 now, and only this
+    // thread takes records out.
+    std::string error;
+    while (manager().SendCustomData(ID_PIPE_ADD_ENTITY, Payload("probe"), error)) ++accepted;
+    ASSERT_EQ(error, texts::kPoolFull);
+    const std::vector<DataBinExtention> answer = Drain();
+    answers.push_back(answer.size());
+    drained += answer.size();
+  }
   stop = true;
   for (std::thread& sender : senders) sender.join();
+  drained += Drain().size();
 
-  // The pool was full when the query began: exactly the first 101 records.
-  ASSERT_EQ(first.size(), 101u);
-  for (const DataBinExtention& record : first) EXPECT_EQ(record.id, ID_PIPE_ADD_ENTITY);
-  // Nothing lost: what the senders queued meanwhile waits for the next query.
-  const std::vector<DataBinExtention> rest = Drain();
-  EXPECT_EQ(rest.size(), static_cast<std::size_t>(accepted.load()));
-  for (const DataBinExtention& record : rest) EXPECT_EQ(record.id, ID_PIPE_DEL_ENTITY);
+  // Each query took exactly the full pool it began with.
+  EXPECT_EQ(std::count(answers.begin(), answers.end(), 101u), kRounds)
+      << "largest answer " << *std::max_element(answers.begin(), answers.end());
+  // Nothing lost: what was sent meanwhile waited for the next query.
+  EXPECT_EQ(drained, static_cast<std::size_t>(accepted.load()));
 }
 
 TEST_F(VantMsgMngTest, BusyPoolLockRefusesInsteadOfLosingRecords) {

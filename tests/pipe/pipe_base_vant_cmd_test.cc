@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "entry/module.h"
+#include "module/module.h"
 #include "pipe/pipe_data_store.h"
 #include "pipe/pipe_listeners.h"
 

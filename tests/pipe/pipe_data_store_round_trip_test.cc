@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/system_texts.h"
-#include "entry/module.h"
+#include "module/module.h"
 #include "pipe/pipe_data_store.h"
 #include "pipe_host_fixture.h"
 #include "platform/guid.h"

@@ -7,7 +7,7 @@
 
 #include "common/system_texts.h"
 #include "qxvant/codec/data_block_ext.h"
-#include "entry/module.h"
+#include "module/module.h"
 #include "platform/guid.h"
 #include "qxvant/message_ids.h"
 #include "pipe_host_fixture.h"

@@ -5,7 +5,7 @@
 
 #include "common/system_texts.h"
 #include "qxvant/codec/data_block_ext.h"
-#include "entry/module.h"
+#include "module/module.h"
 #include "pipe/pipe_data_store.h"
 #include "pipe/pipe_listeners.h"
 #include "qxvant/message_ids.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "entry/module.h"
+#include "module/module.h"
 #include "host/reference_host.h"
 #include "qxvant/entry.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "qxvant/codec/data_block_file.h"
-#include "entry/module.h"
+#include "module/module.h"
 #include "pipe/pipe_listeners.h"
 #include "pipe_host_fixture.h"
 

@@ -196,8 +196,11 @@ TEST_F(ProfileTest, HugeFileGivesItsValuesFromOneReading) {
   platform::ProfileReader reader(path_);
   EXPECT_EQ(reader.Read("Label", "ShowDistance", "200", kCapacity), "350");
   EXPECT_EQ(reader.Read("Filler", "k10", "none", kCapacity), "some text");
+#ifndef _WIN32
+  // Here the reader holds the one reading; Windows answers from its own copy.
   WriteFileBytes(path_, "[Label]\r\nShowDistance=1\r\n");
   EXPECT_EQ(reader.Read("Label", "ShowDistance", "200", kCapacity), "350") << "read again";
+#endif
   // The write-back goes to the file as the reader read it.
   ASSERT_TRUE(reader.Write("Label", "ShowDistance", "360"));
   EXPECT_EQ(Read("Label", "ShowDistance"), "360");

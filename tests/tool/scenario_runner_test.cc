@@ -233,6 +233,28 @@ TEST(RunCommand, WithoutThePluginItFailsWithOneLine) {
   EXPECT_EQ(result.ErrLines().size(), 1u) << result.err;
 }
 
+// Further plug-ins: found beside the module by their plain name, and a name
+// that is no plug-in is one line naming it, before any step runs.
+TEST(RunCommand, FurtherPluginsLoadAfterTheModuleOrFailWithOneLine) {
+  TempDir dir;
+  ToolResult result = RunScenarioText(dir, R"({"host": {"plugins": ["QxVantExamplePlugin"]},
+      "steps": [{"entry": 3}, {"entry": 4}]})");
+  ASSERT_EQ(result.status, 0) << result.err;
+  const json report = json::parse(result.out);
+  EXPECT_EQ(report["steps"][0]["plugins"], json::array({true}));
+  EXPECT_EQ(report["steps"][1]["value"], 116);
+  EXPECT_EQ(report["steps"][1]["plugins"], json::array({false})) << "the example answers no code 4";
+
+  dir.Write("not_a_plugin.so", "text");
+  for (const char* name : {"missing_plugin", "not_a_plugin.so"}) {
+    result = RunScenarioText(dir, std::string(R"({"host": {"plugins": [")") + name + R"("]}, "steps": []})");
+    EXPECT_EQ(result.status, 1) << name;
+    EXPECT_EQ(result.out, "") << name;
+    ASSERT_EQ(result.ErrLines().size(), 1u) << result.err;
+    EXPECT_NE(result.err.find(name), std::string::npos) << result.err;
+  }
+}
+
 TEST(RunCommand, RunsInParallelWithoutMeeting) {
   // Two runs at once, each with its own copy of the plug-in and settings.
   TempDir a;
@@ -308,6 +330,17 @@ TEST(ValidateCommand, OneScenarioFileIsASuiteOfOne) {
       << result.out;
   EXPECT_EQ(result.out.find("other.json"), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("1 passed, 1 failed\n"), std::string::npos) << result.out;
+}
+
+TEST(ValidateCommand, AReportLeftInTheFolderIsNotTakenForAScenario) {
+  TempDir dir;
+  const std::string scenario =
+      dir.Write("good.json", R"({"steps": [{"entry": 4}, {"expect": {"at": "/steps/0/value", "equals": 116}}]})");
+  ASSERT_EQ(RunTool({"run", scenario, "--plugin", QXVANT_PLUGIN_PATH, "--out", dir.File("good.report.json")}).status,
+            0);
+  ToolResult result = RunTool({"validate", dir.path(), "--plugin", QXVANT_PLUGIN_PATH});
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(result.out, "1 passed, 0 failed\n");
 }
 
 TEST(ValidateCommand, TheBundledSuiteIsTheDefault) {

@@ -1,6 +1,5 @@
-#include "entry/module.h"
+#include "module/module.h"
 
-#include "entry/app_object.h"
 #include "platform/window.h"
 
 namespace qxvant {
@@ -55,7 +54,22 @@ void Module::Reset() {
   module.host_ = QxVant::APP::HostBlock();
   module.metrics_ = ViewMetrics();
   // A freshly loaded module has its load-time objects already.
-  CQxVantAppAsynchCMDManagerApp::CreateLoadTimeObjects();
+  std::vector<void (*)()> load_time;
+  {
+    std::lock_guard<std::mutex> guard(module.mutex_);
+    load_time = module.load_time_;
+  }
+  for (void (*create)() : load_time) create();
+}
+
+bool Module::AddLoadTimeObject(void (*create)()) {
+  Module& module = Instance();
+  {
+    std::lock_guard<std::mutex> guard(module.mutex_);
+    module.load_time_.push_back(create);
+  }
+  create();
+  return true;
 }
 
 }  // namespace qxvant

@@ -8,8 +8,8 @@
 //
 //   auto& store = qxvant::Module::Get<CPipeDataStore>();
 //   const QxVant::APP::HostBlock& host = qxvant::Module::Host();
-#ifndef QXVANT_ENTRY_MODULE_H_
-#define QXVANT_ENTRY_MODULE_H_
+#ifndef QXVANT_MODULE_MODULE_H_
+#define QXVANT_MODULE_MODULE_H_
 
 #include <cstdint>
 #include <functional>
@@ -58,8 +58,19 @@ class Module {
   // Refreshes Metrics() from the host's main window (0 x 0 without one).
   static void RefreshViewMetrics();
 
+  // Registers `create`, which makes an object that must exist from the
+  // moment the library loads, and runs it at once; Reset runs every
+  // registered one again. For a static registrar in the object's own file,
+  // so that the module names no type of the folders above it:
+  //   [[maybe_unused]] const bool kAtLoad = qxvant::Module::CreateAtLoad<SendPool>();
+  static bool AddLoadTimeObject(void (*create)());
+  template <typename T>
+  static bool CreateAtLoad() {
+    return AddLoadTimeObject([] { Get<T>(); });
+  }
+
   // Destroys every module-wide object, newest first, and restores the state
-  // of a freshly loaded module.
+  // of a freshly loaded module (its load-time objects made again).
   static void Reset();
 
   ~Module();
@@ -79,10 +90,11 @@ class Module {
   std::mutex mutex_;
   std::vector<std::pair<const void*, void*>> slots_;
   std::vector<std::function<void()>> destroyers_;
+  std::vector<void (*)()> load_time_;  // in registration order
   QxVant::APP::HostBlock host_;
   ViewMetrics metrics_;
 };
 
 }  // namespace qxvant
 
-#endif  // QXVANT_ENTRY_MODULE_H_
+#endif  // QXVANT_MODULE_MODULE_H_
