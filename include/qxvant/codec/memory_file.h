@@ -89,6 +89,8 @@ class MemoryFile {
 
  private:
   void Grow(std::size_t needed);
+  // Empty, owning, with no buffer: the state Detach and TakeBuffer leave.
+  void Clear();
   // The slow paths of Write and Prepare: empty writes, fixed buffers, growth.
   void WriteGrowing(const void* source, std::size_t count);
   void GrowFor(std::size_t count);
