@@ -42,6 +42,10 @@ esac
 
 echo "== install $build under $prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
+if [[ "$target" == linux ]]; then
+  echo "== the installed vanthost validates the installed scenarios on a bare install"
+  (cd "$work" && "$prefix/bin/vanthost" validate)
+fi
 
 echo "== a client built against the package"
 cmake -S tests/install/client -B "$work/client" -DCMAKE_PREFIX_PATH="$prefix" "${configure[@]}" >/dev/null
