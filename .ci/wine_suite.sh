@@ -5,7 +5,8 @@
 # suite under wine in a prefix of the target's own word size.
 # Usage: .ci/wine_suite.sh windows|windows32 [--conformance] [CTEST ARGS...]
 # --conformance builds only what an installed package holds (the DLL, the
-# tools stand-in, the codec, vanthost.exe, the example plug-in) and runs the
+# tools stand-in, the codec, vanthost.exe, the example plug-in, the DLL alone
+# in a folder without the tools library) and runs the
 # conformance scenarios, not the unit tests: CI's smaller set for the 64-bit
 # target, beside the whole suite on the 32-bit one.
 # Installs mingw-w64 and wine first when they are missing.
@@ -38,7 +39,7 @@ scripts/setup.sh --windows
 cmake --preset "$preset" >/dev/null
 if ((conformance)); then
   cmake --build --preset "$preset" -j"$jobs" --target QxVantAppAsynchCMDManager QxVantOgreAppTools \
-    qxvant_codec vanthost QxVantExamplePlugin
+    qxvant_codec vanthost QxVantExamplePlugin lone_plugin
 else
   cmake --build --preset "$preset" -j"$jobs"
 fi
