@@ -11,9 +11,16 @@ jobs=$(nproc)
 preset=$1
 shift
 
+retry=()
 case "$preset" in
   windows) objdump=x86_64-w64-mingw32-objdump format=pei-x86-64 arch=win64 ;;
-  windows32) objdump=i686-w64-mingw32-objdump format=pei-i386 arch=win32 ;;
+  windows32)
+    objdump=i686-w64-mingw32-objdump format=pei-i386 arch=win32
+    # 32-bit wine (Debian's wine 8) now and then dies of SIGSEGV while a test
+    # program exits, after the program has reported its result (about one
+    # test in a few hundred, only with several running at once): a failed
+    # test runs once more, and fails the suite if it fails again.
+    retry=(--repeat until-pass:2) ;;
   *) echo "usage: $0 windows|windows32 [ctest args]" >&2; exit 2 ;;
 esac
 
@@ -68,4 +75,4 @@ fi
 # that program's output open: started here, they do not hold the pipes the
 # test run reads its programs' output from.
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
-ctest --preset "$preset" -j"$jobs" "$@"
+ctest --preset "$preset" -j"$jobs" "${retry[@]}" "$@"

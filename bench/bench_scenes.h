@@ -7,6 +7,10 @@
 
 #include <benchmark/benchmark.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -18,6 +22,19 @@
 namespace bench {
 
 constexpr uint64_t kSceneSeed = 1;
+
+// glibc moves its heap thresholds after the first large block is freed, so
+// whether a decoded tree's memory goes back to the system (and faults in
+// again next time) would depend on which case happened to run first. Every
+// case runs with the thresholds fixed where that adjustment would take
+// them: large blocks mapped on their own, the heap not trimmed.
+inline const bool kSteadyHeap = [] {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+#endif
+  return true;
+}();
 
 inline const vanthost::PipeScene& Scene(int64_t pipes) {
   static std::map<int64_t, vanthost::PipeScene> scenes;
@@ -65,13 +82,19 @@ inline Qx3DViewAPI::DataBinExtention AddPipesExchange(const std::vector<uint8_t>
   return exchange;
 }
 
-// Decoding the block alone, the baseline of the exchange rows.
-inline void DecodeSceneBlock(benchmark::State& state, const std::vector<uint8_t>& block) {
+// Decoding the block into `entity`.
+inline void DecodeSceneBlock(benchmark::State& state, const std::vector<uint8_t>& block,
+                             Qx3DViewAPI::EntityInfo& entity) {
   datablock::CDataBlockExt in;
   in.AttachBlock(block);
-  Qx3DViewAPI::EntityInfo entity;
   if (!in.ReadEntity(entity)) state.SkipWithError("decode failed");
   benchmark::DoNotOptimize(entity.children.data());
+}
+
+// Decoding the block and freeing what it gave.
+inline void DecodeSceneBlock(benchmark::State& state, const std::vector<uint8_t>& block) {
+  Qx3DViewAPI::EntityInfo entity;
+  DecodeSceneBlock(state, block, entity);
 }
 
 inline void SceneSizes(benchmark::internal::Benchmark* b) {

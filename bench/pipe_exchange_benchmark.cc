@@ -4,6 +4,7 @@
 //   AddPipesExchange  the plug-in's share: ReceiveMsgDispatch of the exchange
 //                     on a host that only counts its posted messages, the
 //                     store emptied before each / decoding the block alone
+//                     (what either decoded is freed outside the measured time)
 //   HostAddPipes      the exchange delivered by the reference host, which
 //                     adds every posted pipe to its scene / decoding alone
 //   DocumentSaveLoad  ExportCustomPipeInfo of the stored pipes and
@@ -17,12 +18,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_host.h"
 #include "bench/bench_scenes.h"
 #include "qxvant/codec/data_block_ext.h"
-#include "entry/module.h"
-#include "host/reference_host.h"
 #include "pipe/pipe_data_store.h"
-#include "qxvant/entry.h"
 #include "qxvant/vant_asynch_msg_mng.h"
 
 namespace {
@@ -32,44 +31,26 @@ using QxVantAppAsynchCMDManager::GetPipeDataStore;
 using Qx3DViewAPI::DataBinExtention;
 using Qx3DViewAPI::EntityInfo;
 
-// A message system that only counts what is posted to it.
-class CountingMessages : public QxVant::APP::IHostMessageSystem {
- public:
-  bool PostMessage(const QxVant::APP::System::HostMessage& /*message*/, int32_t& result) override {
-    ++posted;
-    result = 0;
-    return true;
-  }
-  bool AddRegistration(const QxVant::APP::System::ListenerRegistration& /*registration*/) override { return true; }
-  bool RemoveRegistration(const QxVant::ID& /*id*/) override { return true; }
-  int64_t posted = 0;
-};
-
-// A reference host with the plug-in (its static library) attached, its
-// listeners registered.
-std::unique_ptr<vanthost::ReferenceHost> AttachedHost() {
-  qxvant::Module::Reset();
-  auto host = std::make_unique<vanthost::ReferenceHost>();
-  host->AttachPlugin({&QxVantAPPEntryPoint, &QxVantAPPSetPlatformHooks});
-  host->CallEntry(3);
-  host->CallEntry(1);
-  return host;
-}
-
-void Detach(std::unique_ptr<vanthost::ReferenceHost>& host) {
-  host->DetachPlugin();
-  host.reset();
-  qxvant::Module::Reset();
-}
+using bench::AttachedHost;
+using bench::CountingMessages;
+using bench::Detach;
 
 void Bytes(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(bench::SceneBlock(state.range(0)).size()));
 }
 
+// The exchange keeps the decoded pipes (the store is emptied outside the
+// measured time), so the decoded entity is freed outside it here too.
 void DecodeAlone(benchmark::State& state) {
   const std::vector<uint8_t>& block = bench::SceneBlock(state.range(0));
-  for (auto _ : state) bench::DecodeSceneBlock(state, block);
+  for (auto _ : state) {
+    EntityInfo entity;
+    bench::DecodeSceneBlock(state, block, entity);
+    state.PauseTiming();
+    entity = EntityInfo();
+    state.ResumeTiming();
+  }
   Bytes(state);
 }
 
@@ -77,7 +58,7 @@ void AddPipesPlugin(benchmark::State& state) {
   DataBinExtention exchange = bench::AddPipesExchange(bench::SceneBlock(state.range(0)));
   std::unique_ptr<vanthost::ReferenceHost> host = AttachedHost();
   CountingMessages messages;
-  qxvant::Module::Host().entries[6] = &messages;
+  bench::PostTo(messages);
   for (auto _ : state) {
     state.PauseTiming();
     GetPipeDataStore()->Clear();
@@ -141,7 +122,7 @@ void SaveLoadPlugin(benchmark::State& state) {
   DataBinExtention exchange = bench::AddPipesExchange(bench::SceneBlock(state.range(0)));
   std::unique_ptr<vanthost::ReferenceHost> host = AttachedHost();
   CountingMessages messages;
-  qxvant::Module::Host().entries[6] = &messages;
+  bench::PostTo(messages);
   CVantAsynchMsgMng::GetInstance().ReceiveMsgDispatch(exchange.children[0], exchange.children[1]);
   auto& store = *GetPipeDataStore();
   for (auto _ : state) {

@@ -19,11 +19,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_host.h"
 #include "bench/bench_scenes.h"
-#include "entry/module.h"
-#include "host/reference_host.h"
 #include "pipe/pipe_data_store.h"
-#include "qxvant/entry.h"
 #include "qxvant/vant_asynch_msg_mng.h"
 
 namespace {
@@ -64,16 +62,6 @@ void operator delete[](void* p, std::size_t) noexcept { Free(p); }
 
 namespace {
 
-class CountingMessages : public QxVant::APP::IHostMessageSystem {
- public:
-  bool PostMessage(const QxVant::APP::System::HostMessage& /*message*/, int32_t& result) override {
-    result = 0;
-    return true;
-  }
-  bool AddRegistration(const QxVant::APP::System::ListenerRegistration& /*registration*/) override { return true; }
-  bool RemoveRegistration(const QxVant::ID& /*id*/) override { return true; }
-};
-
 struct Figures {
   double kept = 0;
   double peak = 0;
@@ -82,13 +70,9 @@ struct Figures {
 Figures Measure(int64_t pipes) {
   const std::vector<uint8_t>& block = bench::SceneBlock(pipes);
   Qx3DViewAPI::DataBinExtention exchange = bench::AddPipesExchange(block);
-  qxvant::Module::Reset();
-  vanthost::ReferenceHost host;
-  host.AttachPlugin({&QxVantAPPEntryPoint, &QxVantAPPSetPlatformHooks});
-  host.CallEntry(3);
-  host.CallEntry(1);
-  CountingMessages messages;
-  qxvant::Module::Host().entries[6] = &messages;
+  std::unique_ptr<vanthost::ReferenceHost> host = bench::AttachedHost();
+  bench::CountingMessages messages;
+  bench::PostTo(messages);
   QxVantAppAsynchCMDManager::GetPipeDataStore()->Clear();
   const int64_t before = g_live.load();
   g_peak.store(before);
@@ -98,8 +82,7 @@ Figures Measure(int64_t pipes) {
   const double size = static_cast<double>(block.size());
   figures.kept = static_cast<double>(g_live.load() - before) / size;
   figures.peak = static_cast<double>(g_peak.load() - before) / size;
-  host.DetachPlugin();
-  qxvant::Module::Reset();
+  bench::Detach(host);
   return figures;
 }
 

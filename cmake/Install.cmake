@@ -21,14 +21,15 @@ set(QXVANT_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/QxVantAppAsynchCMDMana
 # vanthost finds its data at ../share/QxVantAppAsynchCMDManager from its own
 # folder; the build tree mirrors that layout (see tool/CMakeLists.txt).
 set(QXVANT_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/QxVantAppAsynchCMDManager)
-# Where `vanthost serve` finds the files it serves: install them with
-# qxvant_install_serve_assets(FILES... | DIRECTORY...), which also mirrors
-# them into the build tree's data folder.
+# Where `vanthost serve` finds the files it serves (web/, three/): install
+# them with qxvant_install_serve_assets(SUBDIR FILES...|DIRECTORY...), which
+# puts them under serve/SUBDIR. The build tree's data folder links serve/web
+# and serve/three to the source tree (tool/CMakeLists.txt).
 set(QXVANT_INSTALL_SERVEDIR ${QXVANT_INSTALL_DATADIR}/serve)
 set(QXVANT_INSTALL_PYTHONDIR python)
 
-function(qxvant_install_serve_assets)
-  install(${ARGN} DESTINATION ${QXVANT_INSTALL_SERVEDIR})
+function(qxvant_install_serve_assets subdir)
+  install(${ARGN} DESTINATION ${QXVANT_INSTALL_SERVEDIR}/${subdir})
 endfunction()
 
 install(TARGETS QxVantAppAsynchCMDManager QxVantOgreAppTools qxvant_codec

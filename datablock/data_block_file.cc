@@ -14,10 +14,6 @@ namespace datablock {
 
 namespace {
 
-struct FreeDeleter {
-  void operator()(uint8_t* p) const { std::free(p); }
-};
-
 // One value through its codec; the image is as wide as the value. A writer
 // lets a memory failure through; a reader reads into a scratch image first,
 // so a short read leaves the target as it was (the remaining bytes are still
@@ -104,12 +100,7 @@ bool GetString(MemoryFile& file, std::string& text) {
 
 }  // namespace values
 
-std::vector<uint8_t> CDataBlockFile::TakeBytes() {
-  const auto length = static_cast<std::size_t>(GetDataLength());
-  std::unique_ptr<uint8_t, FreeDeleter> buffer(Detach());
-  if (!buffer) return {};
-  return std::vector<uint8_t>(buffer.get(), buffer.get() + length);
-}
+std::vector<uint8_t> CDataBlockFile::TakeBytes() { return TakeBuffer(); }
 
 void CDataBlockFile::Rewind() { SeekToBegin(); }
 

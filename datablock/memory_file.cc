@@ -3,38 +3,64 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <stdexcept>
 
 namespace datablock {
 
 MemoryFile::MemoryFile(std::size_t grow_step) : grow_step_(grow_step) {}
 
-MemoryFile::~MemoryFile() {
-  if (owned_) std::free(buffer_);
-}
+MemoryFile::~MemoryFile() = default;
 
 void MemoryFile::Attach(const uint8_t* buffer, std::size_t size, std::size_t grow_step) {
-  if (owned_) std::free(buffer_);
-  // A fixed buffer is only ever read; a taken-over one (std::malloc'd by the
-  // caller) becomes ours to grow and free. Both are read from the start.
-  buffer_ = const_cast<uint8_t*>(buffer);
-  capacity_ = buffer != nullptr ? size : 0;
-  length_ = capacity_;
-  position_ = 0;
+  const std::size_t held = buffer != nullptr ? size : 0;
   grow_step_ = grow_step;
   owned_ = grow_step != 0;
+  position_ = 0;
+  length_ = held;
+  if (owned_) {
+    // A taken-over buffer (std::malloc'd by the caller) becomes ours to grow
+    // and free: its bytes move into our own buffer.
+    storage_.assign(buffer, buffer + held);
+    std::free(const_cast<uint8_t*>(buffer));
+    buffer_ = storage_.data();
+    capacity_ = storage_.size();
+  } else {
+    // A fixed buffer is only ever read, in place.
+    storage_ = std::vector<uint8_t>();
+    buffer_ = const_cast<uint8_t*>(buffer);
+    capacity_ = held;
+  }
 }
 
 uint8_t* MemoryFile::Detach() {
-  uint8_t* result = buffer_;
-  if (!owned_) {
-    // The caller's own buffer is not ours to give away: hand out a copy so
-    // that what Detach returns is always freed with std::free.
-    result = nullptr;
-    if (length_ != 0) {
-      result = static_cast<uint8_t*>(std::malloc(length_));
-      if (result == nullptr) throw MemoryFileError();
-      std::memcpy(result, buffer_, length_);
-    }
+  // What Detach returns is always freed with std::free, so the bytes go out
+  // in a std::malloc'd copy.
+  uint8_t* result = nullptr;
+  if (length_ != 0) {
+    result = static_cast<uint8_t*>(std::malloc(length_));
+    if (result == nullptr) throw MemoryFileError();
+    std::memcpy(result, buffer_, length_);
+  }
+  storage_ = std::vector<uint8_t>();
+  buffer_ = nullptr;
+  capacity_ = 0;
+  length_ = 0;
+  position_ = 0;
+  owned_ = true;
+  return result;
+}
+
+std::vector<uint8_t> MemoryFile::TakeBuffer() {
+  std::vector<uint8_t> result;
+  if (owned_) {
+    result.swap(storage_);
+    result.resize(length_);
+    // A buffer much larger than its bytes (a small block in a grow step)
+    // is not kept that large by whoever holds the block.
+    if (result.capacity() - result.size() > result.size() / 8) result.shrink_to_fit();
+  } else {
+    result.assign(buffer_, buffer_ + length_);
   }
   buffer_ = nullptr;
   capacity_ = 0;
@@ -78,9 +104,14 @@ void MemoryFile::Grow(std::size_t needed) {
   const std::size_t steps = needed / grow_step_ + (needed % grow_step_ != 0 ? 1 : 0);
   if (steps > std::numeric_limits<std::size_t>::max() / grow_step_) throw MemoryFileError();
   const std::size_t capacity = steps * grow_step_;
-  void* grown = std::realloc(buffer_, capacity);
-  if (grown == nullptr) throw MemoryFileError();
-  buffer_ = static_cast<uint8_t*>(grown);
+  try {
+    storage_.resize(capacity);
+  } catch (const std::bad_alloc&) {
+    throw MemoryFileError();
+  } catch (const std::length_error&) {
+    throw MemoryFileError();
+  }
+  buffer_ = storage_.data();
   capacity_ = capacity;
 }
 

@@ -9,7 +9,7 @@ The pipes are made as examples/make_demo.py makes them."""
 
 import json
 
-from make_demo import block_string, label_block, path_block, tube_mesh
+from make_demo import qc, tube_mesh  # qc: the project's Python codec
 
 # Each pipe: key, kind, polyline, label text.
 PIPES = [
@@ -29,9 +29,10 @@ def pipe_entity(key, kind, points, text):
     direction = [(b[i] - a[i]) / length for i in range(3)]
     label_point = [axis[0], axis[1], axis[2] + 0.35] if direction[2] < 0.9 else [axis[0] + 0.5, axis[1], axis[2]]
     children = [
-        {"caption": "管线句柄", "blocks": [block_string("H%d" % key).hex()]},
-        {"caption": kind, "blocks": [label_block(text, axis, label_point, direction).hex()]},
-        {"caption": "管路径", "blocks": [path_block(RADIUS, points).hex()]},
+        {"caption": "管线句柄", "blocks": [qc.encode("string", "H%d" % key).hex()]},
+        {"caption": kind, "blocks": [qc.encode("pipelabel", {"text": text, "axisPoints": [axis], "labelPoints": [label_point],
+                                                             "directions": [direction]}).hex()]},
+        {"caption": "管路径", "blocks": [qc.encode("path", {"baseOffset": RADIUS, "points": points}).hex()]},
     ]
     return {
         "name": "A_B_%d" % key,

@@ -213,13 +213,16 @@ bool CreateTurnedText(LabelFamily family, CPipeLabelMng& manager, HostBlock host
     placement->Direction = d;
     placement->UpVector = side;
     placement->Normal = n;
+    placement->TextHeight = text.height;
   }
   // The rectangle's centre, reading direction and up, as built.
-  const BuiltText built{t + (text.height / 2.0) * up.normal(), d, up.normal(), true};
+  const BuiltText built{t + (text.height / 2.0) * up.normal(), d, up.normal(), true, text.height / 2.0};
   if (mark != nullptr) {
     mark->Centre = built.centre;
     mark->Reading = built.reading;
     mark->Up = built.up;
+    mark->Pivot = anchor;
+    mark->Height = text.height;
   }
   if (!AddCentredQuad(record, t, d, up, w, text.height)) return false;
   if (!entities->CreateMeshEntity(record, entity)) return false;
@@ -310,6 +313,7 @@ bool CreateTextEntity(CPipeLabelMng& manager, HostBlock host, PairLabelPlacement
   placement.TextDirection = d;
   placement.Axis = up;
   placement.TextEntityId = entity;
+  placement.TextHeight = text.height;
   lists.entities.push_back(entity);
   return true;
 }

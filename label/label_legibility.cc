@@ -29,6 +29,7 @@ bool Finite(const ge::Matrix3d& m) {
 // The text as shown: centre, baseline and face normal (absolute).
 struct ShownText {
   ge::Point3d centre;
+  ge::Point3d baseline;  // middle of the bottom edge
   ge::Vector3d reading;
   ge::Vector3d normal;
 };
@@ -36,6 +37,8 @@ struct ShownText {
 ShownText Show(const LabelView& view, const BuiltText& built, const ge::Matrix3d& m) {
   ShownText shown;
   shown.centre = m * (built.centre + view.offset);
+  const double half = std::isfinite(built.half_height) ? built.half_height : 0.0;
+  shown.baseline = m * (built.centre - half * built.up.normal() + view.offset);
   shown.reading = (m * built.reading).normal();
   shown.normal = shown.reading.crossProduct(m * built.up).normal();
   return shown;
@@ -187,7 +190,9 @@ bool IsLegible(const LabelView& view, const BuiltText& built, const ge::Vector3d
   if (!(Depth(view, shown.centre) > kTiny * rel.length())) return true;  // behind the eye: not seen
   const ge::Vector3d sight = rel.normal();
   if (!(shown.normal.dotProduct(-sight) > 0)) return false;
-  if (!ReadsForwards(view, shown.centre, shown.reading)) return false;
+  // Under perspective the bottom edge and the middle of a text project in
+  // slightly different directions; the bottom edge is the one that reads.
+  if (!ReadsForwards(view, shown.baseline, shown.reading)) return false;
 
   const double shown_cos = std::fabs(shown.normal.dotProduct(sight));
   const ge::Vector3d k = axis.normal();

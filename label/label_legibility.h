@@ -42,6 +42,9 @@ struct BuiltText {
   ge::Vector3d reading;   // baseline direction
   ge::Vector3d up;        // from the baseline towards the top of the letters
   bool reads_along_axis;  // pipe labels and path marks; a pair text stands along its axis
+  // The baseline, whose projection says which way the text reads, lies this
+  // far below the centre along `up`.
+  double half_height = 0;
 };
 
 // The line a label turns about: scene coordinates.

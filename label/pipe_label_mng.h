@@ -52,6 +52,8 @@ struct LabelPlacement {
   QxVant::ID TextEntityId;
   QxVant::ID ShaftEntityId;
   QxVant::ID HeadEntityId;
+  // The text's height when made (the settings may change afterwards).
+  double TextHeight = 0;
 };
 
 struct TextAnchor {
@@ -63,6 +65,10 @@ struct TextAnchor {
   ge::Point3d Centre;
   ge::Vector3d Reading;
   ge::Vector3d Up;
+  // The path point of the mark's own arrow that it turned about when made:
+  // on a bent path its arrow does not lie along the path's last one.
+  ge::Point3d Pivot;
+  double Height = 0;
 };
 
 // The arrows and marks of one shown path.
@@ -85,6 +91,8 @@ struct PairLabelPlacement {
   QxVant::ID ShaftEntityId;
   QxVant::ID FirstHeadEntityId;
   QxVant::ID SecondHeadEntityId;
+  // The text's height when made (the settings may change afterwards).
+  double TextHeight = 0;
 };
 
 struct PairResult {

@@ -52,6 +52,41 @@ bool WithinReach(const PipeLabelInfo& record, const ge::Vector3d& offset, const 
   return d <= show_distance;
 }
 
+// A view pass visits labels scattered over a large array, and each copy
+// into NearPipeLabels reads a dozen small blocks of a label; asking for that
+// memory a few labels ahead lets the reads overlap instead of waiting one by
+// one. A hint only: without the compiler's prefetch it does nothing.
+void Prefetch(const void* p) {
+#if defined(__GNUC__)
+  __builtin_prefetch(p);
+#else
+  static_cast<void>(p);
+#endif
+}
+
+void PrefetchRecord(const PipeLabelInfo& record) {
+  const char* bytes = reinterpret_cast<const char*>(&record);
+  for (std::size_t at = 0; at < sizeof record; at += 64) Prefetch(bytes + at);
+}
+
+void PrefetchRecordData(const PipeLabelInfo& record) {
+  for (const void* p : {static_cast<const void*>(record.Name.data()), static_cast<const void*>(record.Text.data()),
+                        static_cast<const void*>(record.AxisPoints.data()),
+                        static_cast<const void*>(record.LabelPoints.data()),
+                        static_cast<const void*>(record.Directions.data()),
+                        static_cast<const void*>(record.EntityIds.data()),
+                        static_cast<const void*>(record.EntityName.data()),
+                        static_cast<const void*>(record.MaterialIds.data()),
+                        static_cast<const void*>(record.TextureIds.data()),
+                        static_cast<const void*>(record.CompanionIds.data())}) {
+    if (p != nullptr) Prefetch(p);
+  }
+}
+
+// How far ahead the pass asks for a label's record, and for what it points to.
+constexpr std::size_t kRecordAhead = 16;
+constexpr std::size_t kDataAhead = 8;
+
 // Refills NearPipeLabels with copies, assigned over the copies of the last
 // pass so that their texts and lists keep their storage.
 class NearCopies {
@@ -196,6 +231,11 @@ bool UpdatePipeLabels(CPipeLabelMng& manager, HostBlock host, const ge::Point3d&
   while (a != within.end() || b != owners.end()) {
     const bool is_within = a != within.end() && (b == owners.end() || *a <= *b);
     const uint32_t i = is_within ? *a : *b;
+    if (is_within) {
+      const std::size_t at = static_cast<std::size_t>(a - within.begin());
+      if (at + kRecordAhead < within.size()) PrefetchRecord(labels[within[at + kRecordAhead]]);
+      if (at + kDataAhead < within.size()) PrefetchRecordData(labels[within[at + kDataAhead]]);
+    }
     if (is_within) ++a;
     if (b != owners.end() && *b == i) ++b;
     PipeLabelInfo& record = labels[i];

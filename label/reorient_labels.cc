@@ -74,6 +74,39 @@ void TurnArrowsWith(const HostBlock& host, const CheckedTurn& checked, double an
   TurnArrowsWith<std::initializer_list<QxVant::ID>>(host, checked, angle, axis, pivot, ids);
 }
 
+// A path mark turns with the path's last arrow, but reads along its own
+// arrow, which on a bent path runs another way: it must read well about
+// both. A mark that fails is mended about its own arrow (a mend there faces
+// the eye at least half-way, which both checks accept), or, when only the
+// path's axis finds fault, about that axis as for a straight path. Only a
+// mend in the path's own axis plane carries the path's arrows with it.
+CheckedTurn CheckMarkTurn(const Qx3DViewAPI::AcGeMatrix3d& today, bool have_view, const LabelView& view,
+                          const TextAnchor& mark, const TurnAxis& path_axis) {
+  const BuiltText built{mark.Centre, mark.Reading, mark.Up, true, mark.Height / 2.0};
+  const TurnAxis own_axis{mark.Pivot, mark.Reading};
+  CheckedTurn checked;
+  checked.text = today;
+  if (!have_view) return checked;
+  const ge::Matrix3d shown = ge::FromHost(today);
+  if (IsLegible(view, built, own_axis.direction, shown) && IsLegible(view, built, path_axis.direction, shown)) {
+    return checked;
+  }
+  const bool along_path =
+      mark.Reading.crossProduct(path_axis.direction.normal()).length() < 1e-9 &&
+      mark.Reading.dotProduct(path_axis.direction) > 0;
+  MendedTurn mend = MendTextTurn(view, built, own_axis, shown);
+  if (!mend.mended) {
+    mend = MendTextTurn(view, built, path_axis, shown);
+  } else if (!along_path) {
+    mend.arrows_follow = false;
+  }
+  if (!mend.mended) return checked;
+  checked.text = ge::ToHost(mend.text);
+  checked.arrows_follow = mend.arrows_follow;
+  checked.arrow_angle = mend.arrow_angle;
+  return checked;
+}
+
 }  // namespace
 
 bool ReorientLabels(CPipeLabelMng& manager, HostBlock host) {
@@ -97,7 +130,8 @@ bool ReorientPipeLabels(CPipeLabelMng& manager, HostBlock host, const std::vecto
     // Without a camera the label keeps what it has.
     if (!FindLabelTurn(label.AnchorPoint, label.Direction, label.UpVector, turn, view)) continue;
     const ge::Vector3d reading = label.Direction.normal();
-    const BuiltText built{label.TextCentre, reading, MakeLabelUpVector(reading).normal(), true};
+    const BuiltText built{label.TextCentre, reading, MakeLabelUpVector(reading).normal(), true,
+                          label.TextHeight / 2.0};
     const CheckedTurn checked =
         CheckTurn(TextTurnMatrix(turn.angle, label.Direction, label.AnchorPoint, turn.backwards, turn.upside_down,
                                  label.UpVector, label.TextCentre),
@@ -118,15 +152,15 @@ bool ReorientPathLabels(HostBlock host, const std::vector<PathLabelPlacement>& p
     LabelTurn turn;
     LabelView view;
     const bool have_view = FindLabelTurn(path.PivotPoint, path.Direction, path.UpVector, turn, view);
-    // The arrows follow the first mark mended in its axis plane: one turn
-    // for every arrow of the path, as for its marks.
+    const TurnAxis path_axis{path.PivotPoint, path.Direction};
+    // The arrows follow the first mark mended in the path's axis plane: one
+    // turn for every arrow of the path, as for its marks.
     CheckedTurn arrows;
     for (const TextAnchor& anchor : path.TextAnchors) {
       const CheckedTurn checked =
-          CheckTurn(TextTurnMatrix(turn.angle, path.Direction, path.PivotPoint, turn.backwards, turn.upside_down,
-                                   path.UpVector, anchor.Position),
-                    have_view, view, {anchor.Centre, anchor.Reading, anchor.Up, true},
-                    {path.PivotPoint, path.Direction});
+          CheckMarkTurn(TextTurnMatrix(turn.angle, path.Direction, path.PivotPoint, turn.backwards,
+                                       turn.upside_down, path.UpVector, anchor.Position),
+                        have_view, view, anchor, path_axis);
       if (checked.arrows_follow && !arrows.arrows_follow) arrows = checked;
       SetTransform(host, anchor.ReservedId, checked.text);
       SetTransform(host, anchor.TextEntityId, checked.text);
@@ -159,7 +193,8 @@ bool ReorientPairLabels(HostBlock host, const std::vector<PairLabelPlacement>& p
     const CheckedTurn checked =
         CheckTurn(TextTurnMatrix(turn.angle, pair.Axis, pair.PivotPoint, turn.upside_down, turn.backwards,
                                  pair.TextDirection, pair.TextCentre),
-                  have_view, view, {pair.TextCentre, pair.TextDirection.normal(), pair.Axis.normal(), false},
+                  have_view, view,
+                  {pair.TextCentre, pair.TextDirection.normal(), pair.Axis.normal(), false, pair.TextHeight / 2.0},
                   {pair.PivotPoint, pair.Axis});
     TurnArrowsWith(host, checked, turn.angle, pair.Axis, pair.PivotPoint,
                    {pair.ShaftEntityId, pair.FirstHeadEntityId, pair.SecondHeadEntityId});

@@ -27,6 +27,8 @@ class CAsynchAppListener : public QxVant::APP::System::IMessage::IListenerEvent 
 
   // Dispatches on the event code; an unknown code does nothing and answers
   // true. The second argument is not read.
+  // REQUIRES: message.data is what its event code carries: a HitTestRequest
+  // for the hit test, the pipe key (std::string) for a deleted pipe, or null.
   bool OnEvent(QxVant::APP::System::HostMessage& message, void* argument) override;
   // Does nothing; true.
   bool OnIdle(void* argument) override;

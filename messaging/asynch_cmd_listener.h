@@ -24,6 +24,8 @@ class CAsynchCMDListener : public QxVant::APP::System::IMessage::IListenerEvent 
   // 0x60000020 with an exchange of exactly two records: dispatches
   // [request, answer] and answers true; without such an exchange false and
   // nothing touched. Every other event: true.
+  // REQUIRES: for 0x60000020, message.data is the exchange (a
+  // DataBinExtention whose children are [request, answer]) or null.
   bool OnEvent(QxVant::APP::System::HostMessage& message, void* argument) override;
   // Does nothing; true.
   bool OnIdle(void* argument) override;

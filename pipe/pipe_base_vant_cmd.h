@@ -30,6 +30,7 @@ class CPipeBaseVantCmd : public IVantCmd {
   // The collision result of the two pipes, found under either order of
   // their names; the points come back in the order the pipes are named.
   // False, with the outputs unchanged, without a stored result.
+  // REQUIRES: `firstPoint` and `secondPoint` each hold 3 doubles.
   bool QueryInsection(const std::string& first, const std::string& second, double firstPoint[3],
                       double secondPoint[3], std::string& text, int unused) override;
 

@@ -53,7 +53,11 @@ bool CPipeAddEntityListener::OnCustomData(const Qx3DViewAPI::DataBinExtention& i
   store.PipeCollisions.clear();
 
   for (Qx3DViewAPI::EntityInfo& pipe : request.children) {
-    pipe.name = std::string(texts::kCustomPrefix) + "." + pipe.name;
+    // Made at its exact size: the store keeps it.
+    std::string name;
+    name.reserve(sizeof texts::kCustomPrefix + pipe.name.size());
+    name.append(texts::kCustomPrefix).append(".").append(pipe.name);
+    pipe.name = std::move(name);
     std::string key;
     if (!GetPipeKey(pipe.name, key)) continue;
     // The store takes the decoded pipe over, and the message carries the

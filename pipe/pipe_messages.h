@@ -16,9 +16,11 @@ namespace QxVantAppAsynchCMDManager {
 
 // The add-entity message: a fresh message id, target ID_PIPE_ADD_ENTITY,
 // event 0xB0000001, data = &entity.
+// REQUIRES: `entity` lives until the message has been posted.
 QxVant::APP::System::HostMessage MakeAddEntityMessage(Qx3DViewAPI::EntityInfo& entity);
 // The delete message: a fresh message id, target ID_PIPE_DEL_ENTITY, event
 // 0xB0000002, data = &key.
+// REQUIRES: `key` lives until the message has been posted.
 QxVant::APP::System::HostMessage MakeDelEntityMessage(std::string& key);
 
 // Posts `message` through the module's message system; false without one.

@@ -209,7 +209,14 @@ void ReverseCharsInPlace(std::string& text) {
 }
 
 bool ReadReversedChars(const char* stored, std::size_t size, std::string& text) {
-  text.resize(size);
+  if (text.capacity() < size) {
+    // Allocated at its exact size (growing would round it up): decoded texts
+    // are kept, in the pipe store for one.
+    std::string fresh(size, '\0');
+    text.swap(fresh);
+  } else {
+    text.resize(size);
+  }
   return size == 0 || !ReverseInto(stored, size, &text[0], false);
 }
 

@@ -205,9 +205,8 @@ int EncodeBlock(const BlockOptions& options) {
   std::string text;
   std::string error;
   if (!ReadInput(options.input, text, error)) return Error(error);
-  if (!CheckJsonNesting(text, kMaxJsonNesting, error)) return Error(InputName(options) + ": " + error);
-  Json value = Json::parse(text, nullptr, false);
-  if (value.is_discarded()) return Error(InputName(options) + ": not valid JSON");
+  Json value;
+  if (!ParseJsonText(text, value, error)) return Error(InputName(options) + ": " + error);
   std::vector<uint8_t> bytes;
   try {
     bytes = kind->encode(value);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "host/json_records.h"
+#include "tool/output_file.h"
 
 namespace vanthost {
 namespace {
@@ -16,6 +17,20 @@ int HexDigit(char c) {
 }
 
 }  // namespace
+
+bool ParseJsonText(const std::string& text, Json& value, std::string& error) {
+  if (!CheckJsonNesting(text, kMaxJsonNesting, error)) return false;
+  try {
+    value = Json::parse(text);
+  } catch (const Json::exception& parse_error) {
+    // The library's text after its "[json.exception...] " tag says where.
+    const std::string what = parse_error.what();
+    const std::size_t cut = what.find("] ");
+    error = "not valid JSON: " + (cut == std::string::npos ? what : what.substr(cut + 2));
+    return false;
+  }
+  return true;
+}
 
 std::string PointerText(const std::string& base, const std::string& field) {
   return json::PointerChild(base, field);

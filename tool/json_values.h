@@ -39,6 +39,11 @@ inline void Require(bool ok, const std::string& error) {
 }
 
 // "<base>/<field>" with the field escaped as JSON Pointer wants it.
+// Parses the JSON `text` of an input (nesting checked first, as the parser
+// recurses per level). False with `error` = "not valid JSON: ..." naming
+// the line and column where it stopped.
+bool ParseJsonText(const std::string& text, Json& value, std::string& error);
+
 std::string PointerText(const std::string& base, const std::string& field);
 std::string PointerText(const std::string& base, std::size_t index);
 // One reference token of a JSON Pointer unescaped: "~1" is '/', "~0" is '~'.

@@ -65,7 +65,15 @@ bool ReadInput(const std::string& path, std::string& content, std::string& error
     return false;
   }
   try {
-    content.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (!code) {
+      // One read of the whole file (a generated scenario runs to hundreds of
+      // megabytes); the stream's end is still where reading stops.
+      content.resize(static_cast<std::size_t>(size));
+      file.read(&content[0], static_cast<std::streamsize>(size));
+      content.resize(static_cast<std::size_t>(file.gcount()));
+    } else {
+      content.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
   } catch (const std::exception& failure) {
     error = "cannot read " + path + ": " + failure.what();
     return false;

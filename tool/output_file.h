@@ -13,9 +13,10 @@
 
 namespace vanthost {
 
-// The largest input a verb reads: scenarios and blocks are far smaller, and
-// a bigger file would only cost the memory and time of reading it.
-inline constexpr std::size_t kMaxInputBytes = 32u * 1024 * 1024;
+// The largest input a verb reads: the scenario `vanthost generate` writes
+// for 100 000 pipes is some 375 MB (their blocks as hex); a bigger file would
+// only cost the memory and time of reading it.
+inline constexpr std::size_t kMaxInputBytes = 1024u * 1024 * 1024;
 
 // Reads the whole of `path`, or of stdin when `path` is empty or "-".
 // False with `error` set when it cannot be read or holds more than

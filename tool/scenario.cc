@@ -489,17 +489,8 @@ std::string EventName(uint32_t code) {
 }
 
 bool ParseScenario(const std::string& text, Scenario& scenario, std::string& error) {
-  if (!CheckJsonNesting(text, kMaxJsonNesting, error)) return false;
   Json root;
-  try {
-    root = Json::parse(text);
-  } catch (const Json::exception& parse_error) {
-    std::string what = parse_error.what();
-    const std::string prefix = "] ";
-    std::size_t cut = what.find(prefix);
-    error = "not valid JSON: " + (cut == std::string::npos ? what : what.substr(cut + prefix.size()));
-    return false;
-  }
+  if (!ParseJsonText(text, root, error)) return false;
   Scenario result;
   result.folder = scenario.folder;  // the caller's, kept
   std::size_t index = 0;

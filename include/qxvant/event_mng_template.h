@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "qxvant/export.h"
+#include "qxvant/string_abi.h"
 
 namespace QxVantAppAsynchCMDManager {
 

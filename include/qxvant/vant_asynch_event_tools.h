@@ -10,6 +10,7 @@
 
 #include "qxvant/export.h"
 #include "qxvant/ge_types.h"
+#include "qxvant/string_abi.h"
 
 namespace QxVantAppAsynchCMDManager {
 

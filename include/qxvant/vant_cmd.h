@@ -16,6 +16,7 @@
 
 #include "qxvant/entity_records.h"
 #include "qxvant/export.h"
+#include "qxvant/string_abi.h"
 
 namespace QxVantAppAsynchCMDManager {
 

@@ -72,6 +72,21 @@ def _chars(data):
     return out
 
 
+def _stored_form(data):
+    """The text as a writer stores it: reversed by character. A text that
+    ends in a lone lead byte would, plainly reversed, read back with that
+    byte paired to its neighbour; when taking the first byte alone lets
+    every lead byte have its trail byte, that form is stored instead, since
+    it reads back as the text."""
+    plain = b"".join(reversed(_chars(data)))
+    if len(data) < 2 or not data or len(_chars(data)[-1]) != 1 or not _is_lead(data[-1]):
+        return plain
+    rest = _chars(data[1:])
+    if len(rest[-1]) == 1 and _is_lead(rest[-1][0]):
+        return plain
+    return b"".join(reversed(rest)) + data[:1]
+
+
 def _text_bytes(text):
     if isinstance(text, (bytes, bytearray)):
         return bytes(text)
@@ -147,7 +162,7 @@ class BlockWriter:
 
     def string(self, text):
         """Flag 0, int32 length + 1, the text reversed by character, a zero byte."""
-        payload = b"".join(reversed(_chars(_text_bytes(text))))
+        payload = _stored_form(_text_bytes(text))
         self.bool(False)
         self.int32(len(payload) + 1)
         self.raw(payload + b"\x00")

@@ -32,7 +32,9 @@ CASES = [
     ("string", "abc"),
     ("string", ""),
     ("string", "A管_確\\筡7"),          # trail bytes 0x5F and 0x5C inside characters
-    ("string", {"bytes": "a1a2b1"}),   # a lead byte alone at the end
+    ("string", {"bytes": "a1a2b1"}),   # a lead byte alone at the end: stored so that it reads back
+    ("string", {"bytes": "41a1"}),     # ... and where no stored form can
+    ("string", {"bytes": "b1a1a2b1c1"}),
     ("strings", ["7", "场景.管线", ""]),
     ("strings", []),
     ("record", {}),
@@ -84,6 +86,10 @@ class ByteExactForms(unittest.TestCase):
         self.assertEqual(qc.encode("string", "abc").hex(), "000400000063626100")
         self.assertEqual(qc.encode("string", "").hex(), "000100000000")
         self.assertEqual(qc.encode("string", {"bytes": "a1a2b1b2"}).hex(), "0005000000b1b2a1a200")
+        # A lone lead byte at the end: the first byte stands alone instead, so
+        # that the stored form reads back as the text.
+        self.assertEqual(qc.encode("string", {"bytes": "a1a2b1"}).hex(), "0004000000a2b1a100")
+        self.assertEqual(qc.decode("string", qc.encode("string", {"bytes": "a1a2b1"})), b"\xa1\xa2\xb1")
 
     def test_the_empty_record_is_forty_bytes(self):
         self.assertEqual(qc.encode("record", {}), bytes(16) + bytes.fromhex("000100000000" * 2) + bytes(12))
@@ -117,8 +123,8 @@ class SameBytesAsTheCppCodec(unittest.TestCase):
                 theirs = bytes.fromhex(vanthost("encode", kind, json.dumps(as_json(value)).encode()).decode())
                 self.assertEqual(ours.hex(), theirs.hex())
                 # Both read the block as the same value (compared through its
-                # encoding: a text that ends in a lone lead byte does not
-                # come back as it was written, on either side).
+                # encoding: a text ending in a lone lead byte may have no
+                # stored form that reads back as it, on either side).
                 cpp_value = json.loads(vanthost("decode", kind, ours.hex().encode()))
                 self.assertEqual(qc.encode(kind, qc.decode(kind, ours)), qc.encode(kind, cpp_value))
 

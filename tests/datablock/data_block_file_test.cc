@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/codepage.h"
+#include "qxvant/codec/code_page.h"
 #include "tests/datablock/block_bytes.h"
 
 namespace datablock {
@@ -326,6 +327,21 @@ TEST(StringRoundTripTest, PayloadsOfEveryLengthAroundTheWordStepReadAtTheBlockEn
       EXPECT_EQ(in.Remaining(), 0u);
     }
   }
+}
+
+// The CAD side of another code page: a byte that starts a GBK character is
+// a character of its own in code page 1252, so the text reverses bytewise.
+TEST(TextCodePageTest, TextsReverseByTheCharactersOfTheCodePageSet) {
+  ASSERT_EQ(TextCodePage(), 936u);
+  SetTextCodePage(1252);
+  CDataBlockFile out;
+  out.WriteString("\xB9\xDC" "a");
+  SetTextCodePage(936);
+  EXPECT_EQ(out.TakeBytes(), datablock_test::B({0x00, 0x04, 0, 0, 0, 'a', 0xDC, 0xB9, 0x00}));
+
+  CDataBlockFile gbk;
+  gbk.WriteString("\xB9\xDC" "a");
+  EXPECT_EQ(gbk.TakeBytes(), datablock_test::B({0x00, 0x04, 0, 0, 0, 'a', 0xB9, 0xDC, 0x00}));
 }
 
 }  // namespace

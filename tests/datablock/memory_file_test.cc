@@ -82,6 +82,25 @@ TEST(MemoryFileTest, DetachHandsOverOwnedBuffer) {
   EXPECT_EQ(file.Detach(), nullptr);  // empty file: nothing to hand over
 }
 
+TEST(MemoryFileTest, TakeBufferHandsOverTheBytesAndEmptiesTheFile) {
+  MemoryFile file(1024);
+  file.Write("hello", 5);
+  const Bytes taken = file.TakeBuffer();
+  EXPECT_EQ(taken, B({'h', 'e', 'l', 'l', 'o'}));
+  // A five-byte block does not keep its 1024-byte grow step.
+  EXPECT_LT(taken.capacity(), 64u);
+  EXPECT_EQ(file.GetLength(), 0u);
+  EXPECT_EQ(file.Capacity(), 0u);
+  EXPECT_TRUE(file.TakeBuffer().empty());
+  file.Write("ab", 2);  // usable again, from the start
+  EXPECT_EQ(file.TakeBuffer(), B({'a', 'b'}));
+
+  const Bytes block = B({1, 2, 3});
+  file.Attach(block.data(), block.size());
+  EXPECT_EQ(file.TakeBuffer(), block);  // a fixed buffer stays the caller's: a copy
+  EXPECT_EQ(block, B({1, 2, 3}));
+}
+
 TEST(MemoryFileTest, DetachOfFixedBufferGivesACopy) {
   const Bytes block = B({1, 2, 3});
   MemoryFile file;

@@ -393,6 +393,103 @@ TEST_F(PlanViewTest, DegenerateCamerasAndLabelsGiveFiniteMatrices) {
   }
 }
 
+// A bent path: every arrow's marks read along that arrow, while the settle
+// pass turns the whole path with its last arrow. Each mark must still read
+// well about its own arrow (and about the last one), from cameras where the
+// last arrow's turn alone leaves earlier marks nearly edge-on.
+TEST_F(PlanViewTest, TheMarksOfABentPathReadWellAboutTheirOwnArrows) {
+  struct Case {
+    ge::Point3d eye, look_at;
+    ge::Vector3d up;
+  };
+  const Case cases[] = {
+      {{31.87, 15.84, 1.71}, {-0.59, -5.73, 1.66}, {0, 0, 1}},
+      {{33.55, 20.04, -9.78}, {-0.76, -4.38, -6.32}, {0, 0, 1}},
+      {{-36.40, -29.34, 20.37}, {1.23, -1.65, 7.62}, {0, 0, 1}},
+      {{1.78, 39.42, 33.07}, {1.34, 6.29, 2.93}, {-0.41, -0.72, -0.56}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "eye " << c.eye.x << ", " << c.eye.y << ", " << c.eye.z);
+    qxvant::Module::Reset();
+    SetUp();
+    LookFrom(c.eye, c.look_at, c.up);
+    mng_->PathPoints = {{-4, -20, 0}, {4, -20, 0}, {4, -14, 0}, {4, -14, 6}, {8, -10, 9}};
+    mng_->PathBaseOffset = 0.15;
+    ASSERT_TRUE(CreatePathArrows(*mng_, block_));
+    mng_->PathArrowsShown = true;
+    ASSERT_TRUE(ReorientLabels(*mng_, block_));
+    const Pinhole camera(view_.Camera());
+    const auto& path = mng_->PathLabelPlacements.at(0);
+    ASSERT_GT(path.TextAnchors.size(), 4u);
+    for (std::size_t i = 0; i < path.TextAnchors.size(); ++i) {
+      SCOPED_TRACE("mark " + std::to_string(i));
+      const auto& mark = path.TextAnchors[i];
+      const auto& record = Entity(mark.TextEntityId);
+      const ge::Matrix3d m = record.transform ? ge::FromHost(*record.transform) : ge::Matrix3d();
+      const ShownQuad shown = ShowQuad(Quad(mark.TextEntityId), m, ge::Vector3d());
+      ASSERT_GT(camera.Depth(shown.centre), 0);
+      EXPECT_EQ(BrokenRules(camera, shown, mark.Reading), "");
+      EXPECT_EQ(BrokenRules(camera, shown, path.Direction), "");
+    }
+  }
+}
+
+// Texts that run within a degree or so of the screen's vertical: under
+// perspective the bottom edge of a text and its middle line project a little
+// apart, and it is the bottom edge, the baseline, whose direction counts.
+TEST_F(PlanViewTest, ATextAlongTheScreensVerticalReadsUpwardsAlongItsBaseline) {
+  struct Case {
+    const char* what;
+    ge::Point3d eye, look_at;
+    ge::Vector3d direction;  // of the pipe; zero: a pair label instead
+    ge::Point3d at;
+  };
+  const Case cases[] = {
+      {"riser from below", {-12.81, 33.95, -15.59}, {0.41, 4.33, -4.63}, {0, 0, 1}, {0, 0, 0}},
+      {"riser from below, other side", {-32.99, -32.35, -17.01}, {-6.74, -4.84, 4.05}, {0, 0, 1}, {0, 0, 0}},
+      {"nearly a riser", {1.77, -26.85, -11.56}, {2.84, -7.80, 3.48}, {0.01, 0, 1}, {6, 6, -4}},
+      {"pair along Y seen from the west", {-20, 5, 10}, {10, 5, 0}, {0, 0, 0}, {0, -3, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qxvant::Module::Reset();
+    SetUp();
+    mng_->ShowDistance = 1e6;
+    LookFrom(c.eye, c.look_at);
+    ID text;
+    ge::Vector3d axis = c.direction;
+    if (c.direction.length() > 0) {
+      PipeLabelInfo record;
+      record.Name = record.Text = "P5";
+      record.PipeKind = 1002;
+      record.AxisPoints = {c.at};
+      record.LabelPoints = {c.at + ge::Vector3d(0.5, 0, 0)};
+      record.Directions = {c.direction};
+      AddPipeLabel(record, *mng_, block_, c.eye);
+      text = mng_->PipeLabelPlacements.at(0).TextEntityId;
+    } else {
+      PairResult pair;
+      pair.FirstPoint = c.at;
+      pair.SecondPoint = c.at + ge::Vector3d(0, 6, 0);
+      pair.Text = "5-6";
+      mng_->PairResults = {pair};
+      ASSERT_TRUE(CreatePairLabels(*mng_, block_));
+      mng_->PairLabelsShown = true;
+      text = mng_->PairLabelPlacements.at(0).TextEntityId;
+      axis = {0, 1, 0};
+    }
+    const Pinhole camera(view_.Camera());
+    for (int pass = 0; pass < 2; ++pass) {
+      SCOPED_TRACE(pass == 0 ? "at creation" : "settled");
+      const auto& record = Entity(text);
+      const ge::Matrix3d m = record.transform ? ge::FromHost(*record.transform) : ge::Matrix3d();
+      EXPECT_EQ(BrokenRules(camera, ShowQuad(Quad(text), m, ge::Vector3d()), axis), "");
+      ASSERT_TRUE(UpdatePipeLabels(*mng_, block_, c.eye));
+      ASSERT_TRUE(ReorientLabels(*mng_, block_));
+    }
+  }
+}
+
 // The check and the mend on their own: a text laid flat along +X at the
 // origin, its face up, seen from above.
 class MendTest : public ::testing::Test {

@@ -352,6 +352,12 @@ TEST(BlockCommand, InputThatIsNotJsonOrNotHexFails) {
   ToolResult result = RunTool({"block", "encode", "--as", "string"}, "\"abc");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.ErrLines().size(), 1u);
+  // Where the JSON stops being JSON, as a scenario's error says it.
+  result = RunTool({"block", "encode", "--as", "strings"}, "[\"a\",\n \"b\",]");
+  EXPECT_EQ(result.status, 1);
+  ASSERT_EQ(result.ErrLines().size(), 1u);
+  EXPECT_NE(result.err.find("stdin: not valid JSON"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("line 2, column 6"), std::string::npos) << result.err;
   result = RunTool({"block", "decode", "--as", "string", "--hex"}, "0g");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.ErrLines().size(), 1u);

@@ -4,6 +4,7 @@
 // standard library and the OS. Texts are multibyte bytes in the code page
 // (GBK, 936, by default), not UTF-8.
 //
+//   code_page.h        the code page of the texts (936 unless set)
 //   data_block_file.h  the stream: bool, int32, double, raw bytes, strings
 //   data_block_ext.h   text lists, DataBinExtention trees, entity records
 //   insect_info.h      the collision record between two pipes
@@ -40,6 +41,7 @@
 #ifndef QXVANT_CODEC_CODEC_H_
 #define QXVANT_CODEC_CODEC_H_
 
+#include "qxvant/codec/code_page.h"
 #include "qxvant/codec/data_block_ext.h"
 #include "qxvant/codec/data_block_file.h"
 #include "qxvant/codec/insect_info.h"

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 namespace datablock {
 
@@ -34,6 +35,9 @@ class MemoryFile {
   // out a std::malloc'd copy of it instead. May be null when the file holds
   // no bytes.
   uint8_t* Detach();
+  // The file's bytes as a byte array, the file left empty as by Detach: a
+  // buffer of its own is handed over without a copy.
+  std::vector<uint8_t> TakeBuffer();
 
   // Copies min(count, length - position) bytes; returns the count copied.
   std::size_t Read(void* destination, std::size_t count) {
@@ -89,6 +93,9 @@ class MemoryFile {
   void WriteGrowing(const void* source, std::size_t count);
   void GrowFor(std::size_t count);
 
+  // An owned buffer lives in storage_ (buffer_ is its data); a fixed one is
+  // the caller's.
+  std::vector<uint8_t> storage_;
   uint8_t* buffer_ = nullptr;
   std::size_t capacity_ = 0;
   std::size_t length_ = 0;
