@@ -72,8 +72,9 @@ TEST(HostileInput, BlockDescriptionsAreRefusedWithOneLine) {
   }
 }
 
-// 100 MB of input, by file and on stdin: refused before it is parsed.
-TEST(HostileInput, HugeInputIsRefusedUnread) {
+// 100 MB of input, by file and on stdin: one line of error, in the time and
+// memory of reading it once.
+TEST(HostileInput, HugeInputIsAnErrorOfOneLine) {
   TempDir dir;
   const std::string big(100u * 1024 * 1024, ' ');
   const std::string file = dir.Write("big", big);
