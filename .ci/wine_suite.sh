@@ -3,13 +3,22 @@
 # tools-library stand-in, the reference host, vanthost.exe and the tests with
 # mingw-w64, checks what the DLL is, exports and imports, and runs the test
 # suite under wine in a prefix of the target's own word size.
-# Usage: .ci/wine_suite.sh windows|windows32 [CTEST ARGS...]
+# Usage: .ci/wine_suite.sh windows|windows32 [--conformance] [CTEST ARGS...]
+# --conformance builds only what an installed package holds (the DLL, the
+# tools stand-in, the codec, vanthost.exe, the example plug-in) and runs the
+# conformance scenarios, not the unit tests: CI's smaller set for the 64-bit
+# target, beside the whole suite on the 32-bit one.
 # Installs mingw-w64 and wine first when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 preset=$1
 shift
+conformance=0
+if [[ "${1:-}" == "--conformance" ]]; then
+  conformance=1
+  shift
+fi
 
 retry=()
 case "$preset" in
@@ -27,7 +36,12 @@ esac
 scripts/setup.sh --windows
 
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" -j"$jobs"
+if ((conformance)); then
+  cmake --build --preset "$preset" -j"$jobs" --target QxVantAppAsynchCMDManager QxVantOgreAppTools \
+    qxvant_codec vanthost QxVantExamplePlugin
+else
+  cmake --build --preset "$preset" -j"$jobs"
+fi
 
 dll=build/$preset/QxVantAppAsynchCMDManager.dll
 headers=$("$objdump" -p "$dll")
@@ -75,4 +89,8 @@ fi
 # that program's output open: started here, they do not hold the pipes the
 # test run reads its programs' output from.
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
-ctest --preset "$preset" -j"$jobs" "${retry[@]}" "$@"
+if ((conformance)); then
+  ctest --preset "$preset" -j"$jobs" -L scenarios "${retry[@]}" "$@"
+else
+  ctest --preset "$preset" -j"$jobs" "${retry[@]}" "$@"
+fi

@@ -6,11 +6,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "bench/bench_scenes.h"
 #include "module/module.h"
 #include "host/reference_host.h"
 #include "qxvant/entry.h"
 #include "qxvant/host_interfaces.h"
+#include "qxvant/vant_asynch_msg_mng.h"
 
 namespace bench {
 
@@ -42,8 +45,30 @@ inline void Detach(std::unique_ptr<vanthost::ReferenceHost>& host) {
   qxvant::Module::Reset();
 }
 
-// From now on the module posts to `messages` instead of the host's own.
-inline void PostTo(CountingMessages& messages) { qxvant::Module::Host().entries[6] = &messages; }
+// The plug-in's share of the add-pipes exchange of `block`: a fresh module
+// on a reference host whose posted messages are only counted.
+class CountingHost {
+ public:
+  explicit CountingHost(const std::vector<uint8_t>& block)
+      : exchange_(AddPipesExchange(block)), host_(AttachedHost()) {
+    qxvant::Module::Host().entries[6] = &messages_;
+  }
+  ~CountingHost() { Detach(host_); }
+  CountingHost(const CountingHost&) = delete;
+  CountingHost& operator=(const CountingHost&) = delete;
+
+  // The exchange, as the command listener hands it to the manager.
+  bool Deliver() {
+    return QxVantAppAsynchCMDManager::CVantAsynchMsgMng::GetInstance().ReceiveMsgDispatch(exchange_.children[0],
+                                                                                         exchange_.children[1]);
+  }
+  int64_t Posted() const { return messages_.posted; }
+
+ private:
+  Qx3DViewAPI::DataBinExtention exchange_;
+  std::unique_ptr<vanthost::ReferenceHost> host_;
+  CountingMessages messages_;
+};
 
 }  // namespace bench
 

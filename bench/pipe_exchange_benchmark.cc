@@ -32,7 +32,6 @@ using Qx3DViewAPI::DataBinExtention;
 using Qx3DViewAPI::EntityInfo;
 
 using bench::AttachedHost;
-using bench::CountingMessages;
 using bench::Detach;
 
 void Bytes(benchmark::State& state) {
@@ -55,22 +54,16 @@ void DecodeAlone(benchmark::State& state) {
 }
 
 void AddPipesPlugin(benchmark::State& state) {
-  DataBinExtention exchange = bench::AddPipesExchange(bench::SceneBlock(state.range(0)));
-  std::unique_ptr<vanthost::ReferenceHost> host = AttachedHost();
-  CountingMessages messages;
-  bench::PostTo(messages);
+  bench::CountingHost host(bench::SceneBlock(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
     GetPipeDataStore()->Clear();
     state.ResumeTiming();
-    if (!CVantAsynchMsgMng::GetInstance().ReceiveMsgDispatch(exchange.children[0], exchange.children[1])) {
-      state.SkipWithError("not handled");
-    }
+    if (!host.Deliver()) state.SkipWithError("not handled");
   }
-  if (messages.posted != static_cast<int64_t>(state.iterations()) * state.range(0)) {
+  if (host.Posted() != static_cast<int64_t>(state.iterations()) * state.range(0)) {
     state.SkipWithError("a pipe was not posted");
   }
-  Detach(host);
   Bytes(state);
 }
 
@@ -119,11 +112,8 @@ void SaveLoadBaseline(benchmark::State& state) {
 }
 
 void SaveLoadPlugin(benchmark::State& state) {
-  DataBinExtention exchange = bench::AddPipesExchange(bench::SceneBlock(state.range(0)));
-  std::unique_ptr<vanthost::ReferenceHost> host = AttachedHost();
-  CountingMessages messages;
-  bench::PostTo(messages);
-  CVantAsynchMsgMng::GetInstance().ReceiveMsgDispatch(exchange.children[0], exchange.children[1]);
+  bench::CountingHost host(bench::SceneBlock(state.range(0)));
+  host.Deliver();
   auto& store = *GetPipeDataStore();
   for (auto _ : state) {
     DataBinExtention record;
@@ -137,7 +127,6 @@ void SaveLoadPlugin(benchmark::State& state) {
     state.ResumeTiming();
   }
   if (store.CustomPipes.size() != static_cast<std::size_t>(state.range(0))) state.SkipWithError("pipes lost");
-  Detach(host);
   Bytes(state);
 }
 

@@ -69,20 +69,15 @@ struct Figures {
 
 Figures Measure(int64_t pipes) {
   const std::vector<uint8_t>& block = bench::SceneBlock(pipes);
-  Qx3DViewAPI::DataBinExtention exchange = bench::AddPipesExchange(block);
-  std::unique_ptr<vanthost::ReferenceHost> host = bench::AttachedHost();
-  bench::CountingMessages messages;
-  bench::PostTo(messages);
+  bench::CountingHost host(block);
   QxVantAppAsynchCMDManager::GetPipeDataStore()->Clear();
   const int64_t before = g_live.load();
   g_peak.store(before);
-  QxVantAppAsynchCMDManager::CVantAsynchMsgMng::GetInstance().ReceiveMsgDispatch(exchange.children[0],
-                                                                                  exchange.children[1]);
+  host.Deliver();
   Figures figures;
   const double size = static_cast<double>(block.size());
   figures.kept = static_cast<double>(g_live.load() - before) / size;
   figures.peak = static_cast<double>(g_peak.load() - before) / size;
-  bench::Detach(host);
   return figures;
 }
 

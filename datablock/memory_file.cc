@@ -42,13 +42,17 @@ uint8_t* MemoryFile::Detach() {
     if (result == nullptr) throw MemoryFileError();
     std::memcpy(result, buffer_, length_);
   }
+  Clear();
+  return result;
+}
+
+void MemoryFile::Clear() {
   storage_ = std::vector<uint8_t>();
   buffer_ = nullptr;
   capacity_ = 0;
   length_ = 0;
   position_ = 0;
   owned_ = true;
-  return result;
 }
 
 std::vector<uint8_t> MemoryFile::TakeBuffer() {
@@ -62,11 +66,7 @@ std::vector<uint8_t> MemoryFile::TakeBuffer() {
   } else {
     result.assign(buffer_, buffer_ + length_);
   }
-  buffer_ = nullptr;
-  capacity_ = 0;
-  length_ = 0;
-  position_ = 0;
-  owned_ = true;
+  Clear();
   return result;
 }
 

@@ -14,6 +14,7 @@
 
 #include "geometry/ge.h"
 #include "label/label_reach_index.h"
+#include "label/pipe_label_names.h"
 #include "qxvant/host_interfaces.h"
 #include "qxvant/id.h"
 
@@ -138,6 +139,9 @@ class CPipeLabelMng {
   // Where the labels of PipeLabels lie, for the view pass; every change of
   // PipeLabels made outside the label code's own operations must mark it stale.
   LabelReachIndex PipeLabelReach;
+  // Which record of PipeLabels came from which entity, for the scene scan;
+  // a removal or reordering of PipeLabels must mark it stale.
+  PipeLabelNames PipeLabelEntityNames;
   std::vector<LabelPlacement> PipeLabelPlacements;
   std::vector<QxVant::ID> PipeLabelEntities, PipeLabelMaterials, PipeLabelTextures, PipeLabelCompanions;
 

@@ -82,7 +82,10 @@ std::size_t RemovePipeLabels(CPipeLabelMng& manager, HostBlock host, const std::
   const std::size_t count = labels.size() - first;
   DeletePipeLabelObjects(manager, host, first, labels.size());
   labels.erase(kept, labels.end());
-  if (count != 0) manager.PipeLabelReach.MarkStale();
+  if (count != 0) {
+    manager.PipeLabelReach.MarkStale();
+    manager.PipeLabelEntityNames.MarkStale();
+  }
   return count;
 }
 

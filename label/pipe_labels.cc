@@ -175,12 +175,10 @@ void CollectPipeLabel(Qx3DViewAPI::EntityInfo entity, HostBlock host) {
   // an unchanged label stays as it is; a changed one is made anew in the
   // old one's place.
   std::vector<PipeLabelInfo>& labels = manager.PipeLabels;
-  const auto same = std::find_if(labels.begin(), labels.end(),
-                                 [&entity](const PipeLabelInfo& r) { return r.EntityName == entity.name; });
-  if (same == labels.end()) {
+  const std::size_t index = manager.PipeLabelEntityNames.Find(labels, entity.name);
+  if (index == PipeLabelNames::kNone) {
     AddPipeLabel(std::move(record), manager, host, ge::FromHost(camera.eye));
-  } else if (!SameLabelData(*same, record)) {
-    const std::size_t index = static_cast<std::size_t>(same - labels.begin());
+  } else if (!SameLabelData(labels[index], record)) {
     DeletePipeLabelObjects(manager, host, index, index + 1);
     PlacePipeLabel(std::move(record), manager, host, ge::FromHost(camera.eye), index);
   }

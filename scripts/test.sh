@@ -2,7 +2,10 @@
 # Installs what is missing, builds, and runs the whole test suite: the Linux
 # build under CTest, the sanitizer builds and the fuzz targets
 # (.ci/sanitizers.sh), the live page in a headless browser, then the 32-bit
-# and the 64-bit Windows DLL and their tests under wine.
+# Windows DLL (the one a host loads) and its whole suite under wine, and the
+# 64-bit DLL with the conformance scenarios and the installed package (its
+# whole suite: .ci/windows.sh alone), which keeps CI within its time on two
+# cores.
 # Usage: scripts/test.sh [--linux-only]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,6 +24,6 @@ tests/browser/run.sh build/default
 .ci/sanitizers.sh
 if [[ "${1:-}" != "--linux-only" ]]; then
   .ci/windows32.sh
-  .ci/windows.sh
+  .ci/windows.sh --conformance
   scripts/install_test.sh windows
 fi

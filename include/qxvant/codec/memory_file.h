@@ -30,10 +30,10 @@ class MemoryFile {
 
   // Reads `buffer` in place (grow_step 0: fixed) or takes it over as if written.
   void Attach(const uint8_t* buffer, std::size_t size, std::size_t grow_step = 0);
-  // Hands the buffer and its ownership to the caller (free with std::free);
-  // the file is left empty. A fixed buffer stays the caller's: Detach hands
-  // out a std::malloc'd copy of it instead. May be null when the file holds
-  // no bytes.
+  // Hands the file's bytes to the caller in a std::malloc'd buffer (free
+  // with std::free); the file is left empty, and a fixed buffer stays the
+  // caller's. Null when the file holds no bytes. TakeBuffer hands an owned
+  // buffer over without a copy.
   uint8_t* Detach();
   // The file's bytes as a byte array, the file left empty as by Detach: a
   // buffer of its own is handed over without a copy.
@@ -89,6 +89,8 @@ class MemoryFile {
 
  private:
   void Grow(std::size_t needed);
+  // Empty, owning, with no buffer: the state Detach and TakeBuffer leave.
+  void Clear();
   // The slow paths of Write and Prepare: empty writes, fixed buffers, growth.
   void WriteGrowing(const void* source, std::size_t count);
   void GrowFor(std::size_t count);
