@@ -15,37 +15,17 @@
 #include <future>
 #include <string>
 
-#include "module/module.h"
 #include "label/pipe_label_mng.h"
+#include "label_settings_fixture.h"
+#include "module/module.h"
 
 namespace QxVantAppAsynchCMDManager {
 namespace {
 
 namespace fs = std::filesystem;
 
-class SettingsFaultTest : public ::testing::Test {
+class SettingsFaultTest : public LabelSettingsFixture {
  protected:
-  void SetUp() override {
-    qxvant::Module::Reset();
-    root_ = fs::path(::testing::TempDir()) / ("label_settings_faults_" + std::to_string(::getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "module");
-    fs::create_directories(root_ / "Data");
-    manager_ = &CPipeLabelMng::GetInstance();
-    manager_->SetModuleDirectory((root_ / "module").string());
-  }
-  void TearDown() override {
-    qxvant::Module::Reset();
-    std::error_code ignored;
-    fs::permissions(File(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(root_, ignored);
-  }
-
-  fs::path File() const { return root_ / "Data" / "QxVantAppPipe3DLabel.dll.ini"; }
-  void Write(const std::string& text) {
-    std::ofstream out(File(), std::ios::binary | std::ios::trunc);
-    out << text;
-  }
   // Both reloads of the running plug-in.
   void Reload() {
     manager_->ReloadShowSettings();
@@ -63,46 +43,44 @@ class SettingsFaultTest : public ::testing::Test {
   }
 
   static constexpr const char* kGiven = "[Label]\r\nShowPipeLabel=1\r\nShowDistance=350\r\n[Text]\r\nHeight=1.5\r\n";
-  fs::path root_;
-  CPipeLabelMng* manager_ = nullptr;
 };
 
 TEST_F(SettingsFaultTest, EachReloadGivesTheFilesValuesOrTheDefaults) {
-  Write(kGiven);
+  WriteSettings(kGiven);
   Reload();
   ExpectGiven();
 
-  fs::remove(File());
+  fs::remove(SettingsFile());
   Reload();
   ExpectDefaults();
 
   std::string garbage;
   for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((i * 7919) % 251 == '[' ? 0 : (i * 7919) % 251);
-  Write(garbage);
+  WriteSettings(garbage);
   Reload();
   ExpectDefaults();
 
-  Write(kGiven);
-  fs::permissions(File(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+  WriteSettings(kGiven);
+  fs::permissions(SettingsFile(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
   Reload();
   ExpectGiven();
-  fs::permissions(File(), fs::perms::owner_write, fs::perm_options::add);
+  fs::permissions(SettingsFile(), fs::perms::owner_write, fs::perm_options::add);
 
   // 10 MB of other keys before the label's: read once per reload, found.
   std::string big = "[Filler]\r\n";
   while (big.size() < 10u * 1024 * 1024) big += "f" + std::to_string(big.size()) + "=filler value\r\n";
-  Write(big + kGiven);
+  WriteSettings(big + kGiven);
   Reload();
   ExpectGiven();
 }
 
 #ifndef _WIN32
 TEST_F(SettingsFaultTest, FifoInPlaceOfTheFileGivesTheDefaultsWithoutBlocking) {
-  Write(kGiven);
+  WriteSettings(kGiven);
   Reload();
-  fs::remove(File());
-  ASSERT_EQ(mkfifo(File().c_str(), 0666), 0);
+  fs::remove(SettingsFile());
+  ASSERT_EQ(mkfifo(SettingsFile().c_str(), 0666), 0);
   auto reload = std::async(std::launch::async, [this] { Reload(); });
   ASSERT_EQ(reload.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "blocked on the FIFO";
   reload.get();

@@ -15,6 +15,7 @@
 #include "platform/guid.h"
 #include "platform/module_path.h"
 #include "platform/profile.h"
+#include "label_settings_fixture.h"
 #include "recording_host.h"
 
 namespace QxVantAppAsynchCMDManager {
@@ -22,41 +23,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh module and a label manager whose settings file lives in a directory
-// of this test's own: <root>/module/../Data/QxVantAppPipe3DLabel.dll.ini.
-class LabelSettingsTest : public ::testing::Test {
+class LabelSettingsTest : public LabelSettingsFixture {
  protected:
-  void SetUp() override {
-    qxvant::Module::Reset();
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& c : name) {
-      if (c == '/') c = '_';
-    }
-    root_ = fs::path(::testing::TempDir()) / ("label_settings_" + std::to_string(::getpid()) + "_" + name);
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "module");
-    fs::create_directories(root_ / "Data");
-    manager_ = &CPipeLabelMng::GetInstance();
-    manager_->SetModuleDirectory((root_ / "module").string());
-  }
-  void TearDown() override {
-    qxvant::Module::Reset();
-    fs::remove_all(root_);
-  }
-
-  fs::path SettingsFile() const { return root_ / "Data" / "QxVantAppPipe3DLabel.dll.ini"; }
-  void WriteSettings(const std::string& text) {
-    std::ofstream out(SettingsFile(), std::ios::binary | std::ios::trunc);
-    out << text;
-  }
   std::string ReadValue(const std::string& section, const std::string& key) {
     return platform::ReadProfileString(section, key, "<none>", 1024, SettingsFile().string());
   }
   bool SettingsFileExists() const { return fs::exists(SettingsFile()); }
-
-  fs::path root_;
-  CPipeLabelMng* manager_ = nullptr;
 };
 
 TEST_F(LabelSettingsTest, MissingFileGivesTheDefaults) {
