@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "tests/support/allocation_meter.h"
+
 #define FUZZ_CHECK(condition)                                                             \
   do {                                                                                    \
     if (!(condition)) {                                                                   \
@@ -20,16 +22,8 @@
 
 namespace fuzz {
 
-// Measures, on this thread, the largest single allocation made while it
-// lives (operator new; the meter replaces the global one).
-class AllocationMeter {
- public:
-  AllocationMeter();
-  ~AllocationMeter();
-  AllocationMeter(const AllocationMeter&) = delete;
-  AllocationMeter& operator=(const AllocationMeter&) = delete;
-  std::size_t Largest() const;
-};
+// The largest single allocation made on this thread while a meter lives.
+using qxvant_test::AllocationMeter;
 
 // Decoding `size` bytes may allocate a few times their size (a container
 // doubling as it grows; `per_byte` for a reader that keeps a record per

@@ -1,7 +1,5 @@
 // Blocks from another program: hostile counts and nesting must fail at once,
 // without allocating far beyond the block's own size.
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -9,32 +7,7 @@
 
 #include "qxvant/codec/data_block_ext.h"
 #include "tests/datablock/block_bytes.h"
-
-// Counts the bytes this test program allocates while a tracker is active.
-namespace {
-thread_local bool g_tracking = false;
-thread_local std::size_t g_allocated = 0;
-thread_local std::size_t g_largest = 0;
-}  // namespace
-
-// Both sides use malloc / free; GCC cannot see that they pair up.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size) {
-  if (g_tracking) {
-    g_allocated += size;
-    if (size > g_largest) g_largest = size;
-  }
-  if (void* p = std::malloc(size != 0 ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/allocation_meter.h"
 
 namespace datablock {
 namespace {
@@ -50,14 +23,6 @@ using datablock_test::Zeros;
 // An entity up to (not including) its triangle count.
 const Bytes kEntityHead = Cat({kEmptyString, B({0}), Zeros(4)});
 
-struct Tracked {
-  Tracked() {
-    g_allocated = 0;
-    g_largest = 0;
-    g_tracking = true;
-  }
-  ~Tracked() { g_tracking = false; }
-};
 
 enum class Kind { kStringList, kRecord, kTriangles, kMesh, kText, kEntity };
 
@@ -125,9 +90,9 @@ TEST(HostileCountTest, NegativeAndHugeCountsFailWithoutAllocating) {
     for (int32_t count : {-1, -2147483647 - 1, 2147483647, 100000}) {
       SCOPED_TRACE(std::string(c.name) + " " + std::to_string(count));
       const Bytes block = Cat({c.prefix, Int(count), padding});
-      Tracked tracked;
+      qxvant_test::AllocationMeter tracked;
       EXPECT_FALSE(Decode(c.kind, block));
-      EXPECT_LT(g_largest, 4096u);  // nothing sized by the count
+      EXPECT_LT(tracked.Largest(), 4096u);  // nothing sized by the count
     }
   }
 }
@@ -162,12 +127,12 @@ Bytes GreedyNesting(std::size_t levels, std::size_t padding) {
 
 TEST(HostileNestingTest, NestedGreedyCountsStayNearBlockSize) {
   const Bytes block = GreedyNesting(200, 200000);
-  Tracked tracked;
+  qxvant_test::AllocationMeter tracked;
   DataBinExtention record;
   CDataBlockExt in;
   in.AttachBlock(block);
   in.ReadDataBinExtention(record);  // the outcome does not matter, the cost does
-  EXPECT_LT(g_allocated, 8 * block.size());
+  EXPECT_LT(tracked.Total(), 8 * block.size());
 }
 
 TEST(HostileNestingTest, NestedEntitiesStayNearBlockSize) {
@@ -184,12 +149,12 @@ TEST(HostileNestingTest, NestedEntitiesStayNearBlockSize) {
     block.insert(block.end(), head.begin(), head.end());
   }
   block.resize(total, 0);
-  Tracked tracked;
+  qxvant_test::AllocationMeter tracked;
   EntityInfo entity;
   CDataBlockExt in;
   in.AttachBlock(block);
   in.ReadEntity(entity);
-  EXPECT_LT(g_allocated, 8 * block.size());
+  EXPECT_LT(tracked.Total(), 8 * block.size());
 }
 
 TEST(HostileNestingTest, ValidWideTreeIsStillRead) {
@@ -214,9 +179,9 @@ TEST(HostileNestingTest, ValidWideTreeIsStillRead) {
 
 TEST(HostileStringTest, HugeStringLengthAllocatesNothing) {
   const Bytes block = Cat({Int(1), B({0}), Int(0x7FFFFFF0), Zeros(100)});
-  Tracked tracked;
+  qxvant_test::AllocationMeter tracked;
   EXPECT_FALSE(Decode(Kind::kStringList, block));
-  EXPECT_LT(g_largest, 1024u);
+  EXPECT_LT(tracked.Largest(), 1024u);
 }
 
 }  // namespace

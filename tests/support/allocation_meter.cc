@@ -1,14 +1,21 @@
-// The global operator new of the fuzz programs, measuring while a meter is
-// active on the thread. Both sides use malloc and free, as the sanitizers
-// expect of a replaced operator new.
+// The global operator new of a program that measures its allocations,
+// counting while a meter is active on the thread. Both sides use malloc and
+// free, as the sanitizers expect of a replaced operator new.
+#include "tests/support/allocation_meter.h"
+
 #include <cstdlib>
 #include <new>
-
-#include "fuzz/fuzz_support.h"
 
 namespace {
 thread_local int g_meters = 0;
 thread_local std::size_t g_largest = 0;
+thread_local std::size_t g_total = 0;
+
+void Count(std::size_t size) {
+  if (g_meters == 0) return;
+  g_total += size;
+  if (size > g_largest) g_largest = size;
+}
 }  // namespace
 
 #if defined(__GNUC__) && !defined(__clang__)
@@ -16,14 +23,14 @@ thread_local std::size_t g_largest = 0;
 #endif
 
 void* operator new(std::size_t size) {
-  if (g_meters > 0 && size > g_largest) g_largest = size;
+  Count(size);
   if (void* p = std::malloc(size != 0 ? size : 1)) return p;
   throw std::bad_alloc();
 }
 void* operator new[](std::size_t size) { return operator new(size); }
 // libFuzzer itself allocates with these: they must pair with the deletes here.
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (g_meters > 0 && size > g_largest) g_largest = size;
+  Count(size);
   return std::malloc(size != 0 ? size : 1);
 }
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
@@ -34,12 +41,16 @@ void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
-namespace fuzz {
+namespace qxvant_test {
 
 AllocationMeter::AllocationMeter() {
-  if (g_meters++ == 0) g_largest = 0;
+  if (g_meters++ == 0) {
+    g_largest = 0;
+    g_total = 0;
+  }
 }
 AllocationMeter::~AllocationMeter() { --g_meters; }
 std::size_t AllocationMeter::Largest() const { return g_largest; }
+std::size_t AllocationMeter::Total() const { return g_total; }
 
-}  // namespace fuzz
+}  // namespace qxvant_test
