@@ -141,12 +141,8 @@ TEST_F(DocumentRoundTripTest, RandomStoresSaveLoadAndSaveToTheSameBytes) {
 
     // A fresh module in a fresh host reads what the document kept.
     vanthost::ReferenceHost fresh;
-    fresh.Document().WriteCustomData(saved);
-    qxvant::Module::Reset();
-    qxvant::Module::Host() = fresh.MakeHostBlock(vanthost::InterfaceSelection());
     DataBinExtention loaded;
-    loaded.id = saved.id;
-    ASSERT_TRUE(fresh.Document().ReadCustomData(loaded));
+    ASSERT_TRUE(LoadIntoFreshModule(fresh, saved, loaded));
     ASSERT_TRUE(GetPipeDataStore()->ImportCustomPipeInfo(loaded));
     EXPECT_EQ(GetPipeDataStore()->CustomPipes.size(), pipes);
     EXPECT_EQ(GetPipeDataStore()->PipeCollisions.size(), collisions);

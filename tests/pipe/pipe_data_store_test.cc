@@ -201,12 +201,8 @@ TEST_F(PipeDataStoreTest, SaveThenLoadIntoAFreshStoreExportsTheSameBytes) {
 
   // A fresh module in a fresh host reads what the document kept.
   vanthost::ReferenceHost fresh;
-  fresh.Document().WriteCustomData(saved);
-  qxvant::Module::Reset();
-  qxvant::Module::Host() = fresh.MakeHostBlock(vanthost::InterfaceSelection());
   DataBinExtention loaded;
-  loaded.id = saved.id;
-  ASSERT_TRUE(fresh.Document().ReadCustomData(loaded));
+  ASSERT_TRUE(LoadIntoFreshModule(fresh, saved, loaded));
   ASSERT_TRUE(store().ImportCustomPipeInfo(loaded));
   EXPECT_EQ(store().CustomPipes.size(), 2u);
   EXPECT_EQ(store().PipeCollisions.size(), 2u);

@@ -51,6 +51,18 @@ class PipeHostTest : public ::testing::Test {
     return bytes;
   }
 
+  // A fresh module in a fresh host (`fresh`, which must outlive its use),
+  // whose document holds `saved`, reads it back into `loaded` the way a
+  // document load does. False when the document has nothing under its id.
+  static bool LoadIntoFreshModule(vanthost::ReferenceHost& fresh, const DataBinExtention& saved,
+                                  DataBinExtention& loaded) {
+    fresh.Document().WriteCustomData(saved);
+    qxvant::Module::Reset();
+    qxvant::Module::Host() = fresh.MakeHostBlock(vanthost::InterfaceSelection());
+    loaded.id = saved.id;
+    return fresh.Document().ReadCustomData(loaded);
+  }
+
   vanthost::ReferenceHost host_;
 };
 
