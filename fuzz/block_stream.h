@@ -1,12 +1,15 @@
 // A record kind of the extended stream as a decode and an encode of whole
-// blocks, for CheckStableEncoding: the decode reads one value and must use
-// the block up (trailing bytes fail it), the encode writes one value.
+// blocks: the decode reads one value and must use the block up (trailing
+// bytes fail it), the encode writes one value. Check runs the stable-encoding
+// check of a fuzz input over them.
 #ifndef QXVANT_FUZZ_BLOCK_STREAM_H_
 #define QXVANT_FUZZ_BLOCK_STREAM_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "fuzz/fuzz_support.h"
 #include "qxvant/codec/data_block_ext.h"
 
 namespace fuzz {
@@ -28,6 +31,12 @@ struct BlockStream {
     if (!(out.*write)(value)) return false;
     block = out.TakeBytes();
     return true;
+  }
+  // True when the input decoded (and so passed the check).
+  bool Check(const uint8_t* data, std::size_t size) const {
+    return CheckStableEncoding<T>(
+        data, size, [this](const std::vector<uint8_t>& in, T& value) { return Decode(in, value); },
+        [this](const T& value, std::vector<uint8_t>& out) { return Encode(value, out); });
   }
 };
 

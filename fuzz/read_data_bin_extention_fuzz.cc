@@ -6,13 +6,9 @@
 #include <vector>
 
 #include "fuzz/block_stream.h"
-#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  using T = datablock::DataBinExtention;
-  const fuzz::BlockStream<T> stream{&datablock::CDataBlockExt::ReadDataBinExtention, &datablock::CDataBlockExt::WriteDataBinExtention};
-  fuzz::CheckStableEncoding<T>(
-      data, size, [&](const std::vector<uint8_t>& in, T& value) { return stream.Decode(in, value); },
-      [&](const T& value, std::vector<uint8_t>& out) { return stream.Encode(value, out); });
+  const fuzz::BlockStream<datablock::DataBinExtention> stream{&datablock::CDataBlockExt::ReadDataBinExtention, &datablock::CDataBlockExt::WriteDataBinExtention};
+  stream.Check(data, size);
   return 0;
 }

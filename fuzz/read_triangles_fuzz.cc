@@ -5,28 +5,20 @@
 #include <cstdint>
 #include <vector>
 
+#include "fuzz/block_stream.h"
 #include "fuzz/fuzz_support.h"
 #include "qxvant/codec/data_block_ext.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using T = std::vector<datablock::TriangleInfo>;
-  auto decode = [](const std::vector<uint8_t>& in, T& value) {
-    datablock::CDataBlockExt stream;
-    stream.AttachBlock(in);
-    return stream.ReadTriangles(value) && stream.Remaining() == 0;
-  };
-  auto encode = [](const T& value, std::vector<uint8_t>& out) {
-    datablock::CDataBlockExt stream;
-    if (!stream.WriteTriangles(value)) return false;
-    out = stream.TakeBytes();
-    return true;
-  };
-  if (fuzz::CheckStableEncoding<T>(data, size, decode, encode)) {
+  const fuzz::BlockStream<T> stream{&datablock::CDataBlockExt::ReadTriangles, &datablock::CDataBlockExt::WriteTriangles};
+  if (stream.Check(data, size)) {
     // Plain images: the encoding is the input itself.
+    const std::vector<uint8_t> input(data, data + size);
     T value;
     std::vector<uint8_t> again;
-    FUZZ_CHECK(decode(std::vector<uint8_t>(data, data + size), value) && encode(value, again));
-    FUZZ_CHECK(again == std::vector<uint8_t>(data, data + size));
+    FUZZ_CHECK(stream.Decode(input, value) && stream.Encode(value, again));
+    FUZZ_CHECK(again == input);
   }
   return 0;
 }
