@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "label/label_geometry.h"
+
 
 namespace QxVantAppAsynchCMDManager {
 
@@ -16,8 +18,6 @@ const double kEndOnCos = std::cos(kPi / 6.0);
 constexpr double kTiny = 1e-12;
 
 bool IsZero(const ge::Vector3d& v) { return !(v.length() > kTiny); }
-
-bool Finite(const ge::Vector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 bool Finite(const ge::Matrix3d& m) {
   for (double x : m.m) {
@@ -166,17 +166,17 @@ bool FaceTheEye(const LabelView& view, const BuiltText& built, const ge::Point3d
 LabelView MakeLabelView(const Qx3DViewAPI::HostCamera& camera, const ge::Vector3d& offset) {
   LabelView view;
   view.eye = ge::FromHost(camera.eye);
-  view.offset = Finite(offset) ? offset : ge::Vector3d();
+  view.offset = IsFinite(offset) ? offset : ge::Vector3d();
   ge::Vector3d forward = ge::FromHost(camera.lookAt) - view.eye;
   // A camera whose look-at is its eye looks along +X, as a new camera does.
-  if (IsZero(forward) || !Finite(forward)) forward = ge::Vector3d::kXAxis;
+  if (IsZero(forward) || !IsFinite(forward)) forward = ge::Vector3d::kXAxis;
   view.forward = forward.normal();
   // An up vector along the view (or none) is replaced by +Z, or +Y when the
   // view is vertical: the picture of the view makes the same choice.
   const ge::Vector3d candidates[] = {ge::FromHost(camera.up).normal(), ge::Vector3d::kZAxis, ge::Vector3d::kYAxis};
   for (const ge::Vector3d& candidate : candidates) {
     view.right = view.forward.crossProduct(candidate);
-    if (view.right.length() > 1e-9 && Finite(view.right)) break;
+    if (view.right.length() > 1e-9 && IsFinite(view.right)) break;
   }
   view.right.normalize();
   view.up = view.right.crossProduct(view.forward);

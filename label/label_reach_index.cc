@@ -4,14 +4,12 @@
 #include <cmath>
 #include <iterator>
 
+#include "label/label_geometry.h"
 #include "label/pipe_label_mng.h"
 
 namespace QxVantAppAsynchCMDManager {
 
 namespace {
-
-bool Finite(const ge::Point3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-bool Finite(const ge::Vector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 double Largest(double a, double b, double c) { return std::max({std::fabs(a), std::fabs(b), std::fabs(c)}); }
 
@@ -37,7 +35,7 @@ void LabelReachIndex::Sync(const std::vector<PipeLabelInfo>& labels) {
     // A label without a point is never within reach; one that is not finite
     // is not either while the reach is finite (and is tested one by one when
     // it is not).
-    if (!label.LabelPoints.empty() && Finite(label.LabelPoints[0])) {
+    if (!label.LabelPoints.empty() && IsFinite(label.LabelPoints[0])) {
       entries_.push_back({label.LabelPoints[0], static_cast<uint32_t>(i)});
     }
   }
@@ -92,7 +90,7 @@ void LabelReachIndex::Within(const std::vector<PipeLabelInfo>& labels, const ge:
   out.clear();
   // No distance is within a reach that is not a number or below zero.
   if (!(reach >= 0)) return;
-  if (!std::isfinite(reach) || !Finite(eye) || !Finite(offset)) {
+  if (!std::isfinite(reach) || !IsFinite(eye) || !IsFinite(offset)) {
     // Infinite values make every distance infinite or not a number; the
     // labels are tested one by one, the points that are not finite among them.
     for (std::size_t i = 0; i < labels.size(); ++i) {

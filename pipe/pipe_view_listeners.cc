@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/ge.h"
 #include "qxvant/codec/pipe_blocks.h"
 #include "module/module.h"
 #include "pipe/pipe_listeners.h"
@@ -86,32 +87,19 @@ double HalfFieldTangent(double field_of_view) {
   return tangent;
 }
 
-double Dot(const AcGeVector3d& a, const AcGeVector3d& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-AcGeVector3d Cross(const AcGeVector3d& a, const AcGeVector3d& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-double Length(const AcGeVector3d& v) { return std::sqrt(Dot(v, v)); }
-
-AcGeVector3d Between(const AcGePoint3d& from, const AcGePoint3d& to) {
-  return {to.x - from.x, to.y - from.y, to.z - from.z};
-}
-
 // An up vector the host can build a screen from: of some length, finite and
 // more than a degree away from the view direction either way.
-bool UpIsSound(const AcGeVector3d& up, const AcGeVector3d& view) {
+bool UpIsSound(const ge::Vector3d& up, const ge::Vector3d& view) {
   static const double kParallelCos = std::cos(std::acos(-1.0) / 180.0);
-  const double lengths = Length(up) * Length(view);
+  const double lengths = up.length() * view.length();
   if (!(lengths > 1e-12) || !std::isfinite(lengths)) return false;
-  return std::fabs(Dot(up, view)) / lengths <= kParallelCos;
+  return std::fabs(up.dotProduct(view)) / lengths <= kParallelCos;
 }
 
 // `candidate` made perpendicular to `view` and of unit length.
-AcGeVector3d Across(const AcGeVector3d& candidate, const AcGeVector3d& view) {
-  const double scale = Dot(candidate, view) / Dot(view, view);
-  AcGeVector3d across{candidate.x - scale * view.x, candidate.y - scale * view.y, candidate.z - scale * view.z};
-  const double length = Length(across);
+ge::Vector3d Across(const ge::Vector3d& candidate, const ge::Vector3d& view) {
+  const ge::Vector3d across = candidate - candidate.dotProduct(view) / view.dotProduct(view) * view;
+  const double length = across.length();
   return {across.x / length, across.y / length, across.z / length};
 }
 
@@ -121,14 +109,15 @@ AcGeVector3d Across(const AcGeVector3d& candidate, const AcGeVector3d& view) {
 // camera the host had, brought across the new view, and else +Y (+Z for a
 // view along Y) take its place. `view` runs from the eye to the look-at; a
 // view of no length leaves the up alone, there being nothing to be parallel to.
-void MakeUpSound(const HostCamera& previous, const AcGeVector3d& view, HostCamera& camera) {
-  if (!(Length(view) > 1e-12) || !std::isfinite(Length(view)) || UpIsSound(camera.up, view)) return;
-  const AcGeVector3d previous_view = Between(previous.eye, previous.lookAt);
-  const AcGeVector3d previous_screen_up = Cross(Cross(previous_view, previous.up), previous_view);
-  const AcGeVector3d candidates[] = {previous_screen_up, {0, 1, 0}, {0, 0, 1}};
-  for (const AcGeVector3d& candidate : candidates) {
+void MakeUpSound(const HostCamera& previous, const ge::Vector3d& view, HostCamera& camera) {
+  if (!(view.length() > 1e-12) || !std::isfinite(view.length()) || UpIsSound(ge::FromHost(camera.up), view)) return;
+  const ge::Vector3d previous_view = ge::FromHost(previous.lookAt) - ge::FromHost(previous.eye);
+  const ge::Vector3d previous_screen_up =
+      previous_view.crossProduct(ge::FromHost(previous.up)).crossProduct(previous_view);
+  const ge::Vector3d candidates[] = {previous_screen_up, ge::Vector3d::kYAxis, ge::Vector3d::kZAxis};
+  for (const ge::Vector3d& candidate : candidates) {
     if (UpIsSound(candidate, view)) {
-      camera.up = Across(candidate, view);
+      camera.up = ge::ToHost(Across(candidate, view));
       return;
     }
   }
@@ -162,7 +151,7 @@ bool CPipeSetCameraListener::OnCustomData(const Qx3DViewAPI::DataBinExtention& i
   const AcGeVector3d offset = OriginOffset();
   AddOffset(camera.eye, offset);
   AddOffset(camera.lookAt, offset);
-  MakeUpSound(previous, Between(camera.eye, camera.lookAt), camera);
+  MakeUpSound(previous, ge::FromHost(camera.lookAt) - ge::FromHost(camera.eye), camera);
   return SetHostCamera(camera);
 }
 
@@ -208,7 +197,7 @@ bool CPipeSetExtentsListener::OnCustomData(const Qx3DViewAPI::DataBinExtention& 
                            camera.lookAt.z + scale * direction.z};
   // The eye looks back along the direction, also when it lands on the
   // look-at point (a box of no size).
-  MakeUpSound(previous, {-direction.x, -direction.y, -direction.z}, camera);
+  MakeUpSound(previous, -ge::FromHost(direction), camera);
   return SetHostCamera(camera);
 }
 
