@@ -82,8 +82,8 @@ bool GetString(MemoryFile& file, std::string& text) {
     std::string decoded;
     // A text that does not convert reads as the empty text.
     if (!platform::Utf16ToMultiByte(units, decoded)) decoded.clear();
-    platform::ReverseCharsInPlace(decoded);
-    text = std::move(decoded);
+    // The units stop at the first zero, so the converted text holds none.
+    platform::ReadReversedChars(decoded.data(), decoded.size(), text);
   } else {
     // The text runs to the first zero byte, which is nearly always the last
     // byte: the reversal itself tells whether another one comes earlier.

@@ -191,21 +191,9 @@ bool ReverseInto(const char* original, std::size_t size, char* to, bool writing)
 }  // namespace
 
 void ReverseCharsInPlace(std::string& text) {
-  std::reverse(text.begin(), text.end());
-  const auto high = [](char c) { return static_cast<uint8_t>(c) >= 0x80; };
-  if (std::none_of(text.begin(), text.end(), high)) return;
-  // The characters are found on the original text: original byte p now sits
-  // at size - 1 - p and is read before any swap reaches it.
-  const bool* lead = LeadBytes();
-  const std::size_t size = text.size();
-  for (std::size_t pos = 0; pos + 1 < size;) {
-    if (lead[static_cast<uint8_t>(text[size - 1 - pos])]) {
-      std::swap(text[size - 2 - pos], text[size - 1 - pos]);
-      pos += 2;
-    } else {
-      pos += 1;
-    }
-  }
+  if (text.empty()) return;
+  const std::string original = text;
+  ReverseInto(original.data(), original.size(), &text[0], false);
 }
 
 bool ReadReversedChars(const char* stored, std::size_t size, std::string& text) {

@@ -14,6 +14,9 @@
 
 namespace platform {
 
+// The timeout that waits without limit.
+inline constexpr uint32_t kWaitForever = 0xFFFFFFFFu;
+
 class TimedMutex {
  public:
   TimedMutex();

@@ -14,11 +14,6 @@
 #include <thread>
 
 namespace platform {
-namespace {
-
-constexpr uint32_t kInfinite = 0xFFFFFFFFu;
-
-}  // namespace
 
 // The owner is noted so that an Unlock by another thread can be told apart
 // and ignored; only the owner writes it, and a thread compares it only with
@@ -34,7 +29,7 @@ TimedMutex::~TimedMutex() = default;
 
 bool TimedMutex::Lock(uint32_t timeout_ms) {
   if (!impl_->mutex.try_lock()) {
-    if (timeout_ms == kInfinite) {
+    if (timeout_ms == kWaitForever) {
       impl_->mutex.lock();
     } else if (!impl_->mutex.try_lock_for(std::chrono::milliseconds(timeout_ms))) {
       return false;

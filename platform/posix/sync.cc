@@ -27,8 +27,6 @@
 namespace platform {
 namespace {
 
-constexpr uint32_t kInfinite = 0xFFFFFFFFu;
-
 // The same folder for every user and process of the machine.
 constexpr char kLockDirectory[] = "/tmp";
 constexpr mode_t kLockFileMode = 0666;
@@ -129,9 +127,9 @@ bool NamedMutex::TryLock(uint32_t timeout_ms) {
     if (errno != EWOULDBLOCK) return false;
     // flock cannot wait with a timeout: poll in short steps.
     const auto now = std::chrono::steady_clock::now();
-    if (timeout_ms != kInfinite && now >= deadline) return false;
+    if (timeout_ms != kWaitForever && now >= deadline) return false;
     auto step = std::chrono::milliseconds(5);
-    if (timeout_ms != kInfinite) {
+    if (timeout_ms != kWaitForever) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now) +
                         std::chrono::milliseconds(1);
       if (left < step) step = left;
