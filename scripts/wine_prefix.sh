@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that run Windows builds under wine.
 #
 # use_wine_prefix DIR ARCH: a private wine prefix at DIR, made once. No Mono
