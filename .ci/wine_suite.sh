@@ -12,6 +12,7 @@
 # Installs mingw-w64 and wine first when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/wine_prefix.sh
 jobs=$(nproc)
 preset=$1
 shift
@@ -66,16 +67,9 @@ if "$objdump" -p "build/$preset/tool/vanthost.exe" | grep -qi 'DLL Name: QxVantO
   exit 1
 fi
 
-# A private wine prefix under the build folder, made once; one wine server
-# kept running for the whole test run saves its start-up for every test.
-# No Mono or Gecko set-up, and no debugger waiting on a program that crashed:
-# the crash fails its test at once.
-export WINEPREFIX="$PWD/build/$preset/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
-if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
-  echo "creating the $arch wine prefix $WINEPREFIX"
-  WINEARCH=$arch wineboot -i >/dev/null 2>&1 || true
-  wineserver -w  # set-up finished: its helper processes have ended
-fi
+# A private wine prefix under the build folder; one wine server kept running
+# for the whole test run saves its start-up for every test.
+use_wine_prefix "$PWD/build/$preset/wineprefix" "$arch"
 # Windows without a display: the null graphics driver still makes windows,
 # which the main-window tests need; the next server start takes it up.
 if ! wine reg query 'HKCU\Software\Wine\Drivers' /v Graphics 2>/dev/null | grep -q null; then

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "host/reference_host.h"
+#include "host/triangle_indices.h"
 #include "platform/codepage.h"
 #include "platform/guid.h"
 
@@ -744,9 +745,7 @@ void FlattenGeometry(const Qx3DViewAPI::EntityInfo& entity, int depth, Json& ver
     }
     for (const auto& chunk : mesh.triangleChunks) {
       for (const auto& t : chunk) {
-        bool in_range = true;
-        for (int32_t index : t.index) in_range = in_range && index >= 0 && static_cast<std::size_t>(index) < count;
-        if (!in_range) continue;
+        if (!IndicesInRange(t, count)) continue;
         triangles.push_back(Json::array({base + static_cast<std::size_t>(t.index[0]),
                                          base + static_cast<std::size_t>(t.index[1]),
                                          base + static_cast<std::size_t>(t.index[2])}));

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "host/triangle_indices.h"
+
 namespace vanthost {
 namespace {
 
@@ -40,11 +42,7 @@ void Walk(const Vec3& origin, const Vec3& direction, const Qx3DViewAPI::EntityIn
     }
     for (const auto& chunk : mesh.triangleChunks) {
       for (const Qx3DViewAPI::TriangleIndices& tri : chunk) {
-        bool in_range = true;
-        for (int32_t index : tri.index) {
-          if (index < 0 || static_cast<std::size_t>(index) >= vertices.size()) in_range = false;
-        }
-        if (!in_range) continue;
+        if (!IndicesInRange(tri, vertices.size())) continue;
         Consider(origin, direction, FromVertex(*vertices[static_cast<std::size_t>(tri.index[0])]),
                  FromVertex(*vertices[static_cast<std::size_t>(tri.index[1])]),
                  FromVertex(*vertices[static_cast<std::size_t>(tri.index[2])]), found, best);

@@ -10,6 +10,7 @@
 # Usage: scripts/install_test.sh linux|windows   (after that preset's build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/wine_prefix.sh
 target=${1:?usage: scripts/install_test.sh linux|windows}
 jobs=$(nproc)
 work=$(mktemp -d)
@@ -30,8 +31,7 @@ case "$target" in
     # package's folder is named outright.
     configure=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-mingw64.cmake" -DCMAKE_BUILD_TYPE=Release
                -DQxVantAppAsynchCMDManager_DIR="$prefix/lib/cmake/QxVantAppAsynchCMDManager")
-    export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
-    [[ -f "$WINEPREFIX/system.reg" ]] || { wineboot -i >/dev/null 2>&1 || true; wineserver -w; }
+    use_wine_prefix "$PWD/build/windows/wineprefix" win64
     export WINEPATH="$prefix/bin"
     run=(wine)
     exe=.exe

@@ -6,6 +6,7 @@
 
 #include "host/json_records.h"
 #include "host/ray_hit.h"
+#include "host/triangle_indices.h"
 
 namespace vanthost {
 namespace {
@@ -53,9 +54,7 @@ void MeshGeometry(const Qx3DViewAPI::MeshInfo& mesh, const Offset& offset, Order
   }
   for (const auto& chunk : mesh.triangleChunks) {
     for (const auto& triangle : chunk) {
-      bool inside = true;
-      for (int32_t index : triangle.index) inside = inside && index >= 0 && static_cast<std::size_t>(index) < count;
-      if (!inside) continue;
+      if (!IndicesInRange(triangle, count)) continue;
       for (int32_t index : triangle.index) indices.push_back(base + static_cast<std::size_t>(index));
     }
   }
