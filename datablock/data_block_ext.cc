@@ -281,9 +281,13 @@ bool CDataBlockExt::ReadStringList(std::vector<std::string>& texts) {
     texts.reserve(texts.size() + static_cast<std::size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
       Release(kMinString);
+      if (direct_) {
+        if (!values::AppendString(*this, texts)) return false;
+        continue;
+      }
       // Read into its place in the list; a failed text is taken out again.
       texts.emplace_back();
-      if (!GetString(texts.back())) {
+      if (!ReadString(texts.back())) {
         texts.pop_back();
         return false;
       }
