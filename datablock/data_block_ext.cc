@@ -9,6 +9,7 @@
 #include "datablock/coding.h"
 #include "datablock/record_images.h"
 #include "datablock/stream_values.h"
+#include "platform/codepage.h"
 
 namespace datablock {
 
@@ -345,8 +346,64 @@ bool CDataBlockExt::WriteDataBinExtention(const DataBinExtention& record) {
   return WriteRecord(record, 0);
 }
 
+namespace {
+
+// A record's own fields (its children aside) in one piece, for a plain
+// stream with room reserved: encoded straight into the buffer, without a
+// check of the room per field. 0 when a text or a block is too long for its
+// length field: the field-by-field writer then fails where it always has.
+std::size_t RecordHeadSize(const DataBinExtention& record) {
+  constexpr auto kMaxLength = static_cast<std::size_t>(std::numeric_limits<int32_t>::max());
+  if (record.caption.size() >= kMaxLength || record.type.size() >= kMaxLength) return 0;
+  if (record.blocks.size() > kMaxLength || record.children.size() > kMaxLength) return 0;
+  uint64_t total = kIdSize + StringSize(record.caption) + StringSize(record.type) + 4 + 4 + 4;
+  for (const auto& block : record.blocks) {
+    if (block.size() > kMaxLength) return 0;
+    total += 4 + block.size();
+  }
+  return total <= std::numeric_limits<std::size_t>::max() ? static_cast<std::size_t>(total) : 0;
+}
+
+uint8_t* EncodeString(uint8_t* at, const std::string& text) {
+  const std::size_t size = text.size();
+  at[0] = 0;
+  coding::EncodeInt32(at + 1, static_cast<int32_t>(size + 1));
+  platform::WriteReversedChars(text, reinterpret_cast<char*>(at + 5));
+  at[5 + size] = 0;
+  return at + 6 + size;
+}
+
+void EncodeRecordHead(uint8_t* at, const DataBinExtention& record) {
+  EncodeId(at, record.id);
+  at = EncodeString(at + kIdSize, record.caption);
+  at = EncodeString(at, record.type);
+  coding::EncodeInt32(at, record.number);
+  coding::EncodeInt32(at + 4, static_cast<int32_t>(record.blocks.size()));
+  at += 8;
+  for (const auto& block : record.blocks) {
+    coding::EncodeInt32(at, static_cast<int32_t>(block.size()));
+    if (!block.empty()) std::memcpy(at + 4, block.data(), block.size());
+    at += 4 + block.size();
+  }
+  coding::EncodeInt32(at, static_cast<int32_t>(record.children.size()));
+}
+
+}  // namespace
+
 bool CDataBlockExt::WriteRecord(const DataBinExtention& record, int depth) {
   if (depth >= kMaxDepth) return false;
+  if (direct_) {
+    const std::size_t size = RecordHeadSize(record);
+    uint8_t* at = size != 0 ? PrepareInPlace(size) : nullptr;
+    if (at != nullptr) {
+      EncodeRecordHead(at, record);
+      Commit(size);
+      for (const DataBinExtention& child : record.children) {
+        if (!WriteRecord(child, depth + 1)) return false;
+      }
+      return true;
+    }
+  }
   uint8_t id[kIdSize];
   EncodeId(id, record.id);
   if (!PutRaw(id, sizeof id)) return false;
@@ -471,8 +528,79 @@ bool CDataBlockExt::WriteEntity(const EntityInfo& entity) {
   return WriteEntityAt(entity, 0);
 }
 
+namespace {
+
+// An entity's fields up to its texts (name, flag, colour, triangles and
+// meshes, each list and chunk copied in one piece) for a plain stream with
+// room reserved, as RecordHeadSize is for a record. 0 where a list is too
+// long for its count, or where the images need converting (a big-endian
+// host): the field-by-field writer does those.
+std::size_t EntityHeadSize(const EntityInfo& entity) {
+  constexpr auto kMaxCount = static_cast<std::size_t>(std::numeric_limits<int32_t>::max());
+  if (!coding::kLittleEndianHost) return 0;
+  if (entity.name.size() >= kMaxCount || entity.triangles.size() > kMaxCount) return 0;
+  if (entity.meshes.size() > kMaxCount || entity.texts.size() > kMaxCount) return 0;
+  uint64_t total = StringSize(entity.name) + 1 + 4 + ImagesSize(entity.triangles) + 4 + 4;
+  for (const MeshInfo& mesh : entity.meshes) {
+    if (mesh.vertexChunks.size() > kMaxCount || mesh.triangleChunks.size() > kMaxCount) return 0;
+    for (const auto& chunk : mesh.vertexChunks) {
+      if (chunk.size() > kMaxCount) return 0;
+    }
+    for (const auto& chunk : mesh.triangleChunks) {
+      if (chunk.size() > kMaxCount) return 0;
+    }
+    total += MeshSize(mesh);
+  }
+  return total <= std::numeric_limits<std::size_t>::max() ? static_cast<std::size_t>(total) : 0;
+}
+
+// A counted list of record images.
+template <typename T>
+uint8_t* EncodeImages(uint8_t* at, const std::vector<T>& records) {
+  coding::EncodeInt32(at, static_cast<int32_t>(records.size()));
+  if (!records.empty()) std::memcpy(at + 4, records.data(), records.size() * sizeof(T));
+  return at + 4 + records.size() * sizeof(T);
+}
+
+template <typename Chunk>
+uint8_t* EncodeChunks(uint8_t* at, const std::vector<Chunk>& chunks) {
+  coding::EncodeInt32(at, static_cast<int32_t>(chunks.size()));
+  at += 4;
+  for (const Chunk& chunk : chunks) at = EncodeImages(at, chunk);
+  return at;
+}
+
+void EncodeEntityHead(uint8_t* at, const EntityInfo& entity) {
+  at = EncodeString(at, entity.name);
+  *at = entity.flag;
+  std::memcpy(at + 1, entity.colour.data(), entity.colour.size());
+  at = EncodeImages(at + 5, entity.triangles);
+  coding::EncodeInt32(at, static_cast<int32_t>(entity.meshes.size()));
+  at += 4;
+  for (const MeshInfo& mesh : entity.meshes) {
+    at = EncodeChunks(at, mesh.vertexChunks);
+    at = EncodeChunks(at, mesh.triangleChunks);
+    std::memcpy(at, mesh.colour.data(), mesh.colour.size());
+    coding::EncodeInt32(at + 4, mesh.maxVerticesPerChunk);
+    coding::EncodeInt32(at + 8, mesh.maxTrianglesPerChunk);
+    at += 12;
+  }
+  coding::EncodeInt32(at, static_cast<int32_t>(entity.texts.size()));
+}
+
+}  // namespace
+
 bool CDataBlockExt::WriteEntityAt(const EntityInfo& entity, int depth) {
   if (depth >= kMaxDepth) return false;
+  if (direct_) {
+    const std::size_t size = EntityHeadSize(entity);
+    uint8_t* at = size != 0 ? PrepareInPlace(size) : nullptr;
+    if (at != nullptr) {
+      EncodeEntityHead(at, entity);
+      Commit(size);
+      return WriteEntityTail(entity, depth);
+    }
+  }
   if (!PutString(entity.name)) return false;
   if (!PutByte(entity.flag)) return false;
   if (!PutRaw(entity.colour.data(), entity.colour.size())) return false;
@@ -482,10 +610,14 @@ bool CDataBlockExt::WriteEntityAt(const EntityInfo& entity, int depth) {
     return direct_ ? CDataBlockExt::WriteMesh(mesh) : WriteMesh(mesh);
   };
   if (!WriteList(entity.meshes, write_mesh)) return false;
-  const auto write_text = [this](const TextInfo& text) {
-    return direct_ ? CDataBlockExt::WriteText(text) : WriteText(text);
-  };
-  if (!WriteList(entity.texts, write_text)) return false;
+  if (!WriteCount(entity.texts.size())) return false;
+  return WriteEntityTail(entity, depth);
+}
+
+bool CDataBlockExt::WriteEntityTail(const EntityInfo& entity, int depth) {
+  for (const TextInfo& text : entity.texts) {
+    if (!(direct_ ? CDataBlockExt::WriteText(text) : WriteText(text))) return false;
+  }
   const DataBinExtention& custom = entity.customData;
   if (!(direct_ ? CDataBlockExt::WriteDataBinExtention(custom) : WriteDataBinExtention(custom))) return false;
   if (!WriteCount(entity.children.size())) return false;

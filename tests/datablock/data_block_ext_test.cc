@@ -166,6 +166,62 @@ void ExpectSame(const EntityInfo& a, const EntityInfo& b) {
   for (std::size_t i = 0; i < a.children.size(); ++i) ExpectSame(a.children[i], b.children[i]);
 }
 
+// -------------------------------------------- plain and derived writers
+
+// A stream derived from CDataBlockExt sees every field through its virtual
+// writers; the plain stream encodes a record's fields in one piece. Both
+// give the same bytes.
+class CountingStream : public CDataBlockExt {
+ public:
+  int calls = 0;
+  bool WriteBytes(const void* data, int count) override { return ++calls, CDataBlockExt::WriteBytes(data, count); }
+  bool WriteInt32(int32_t value) override { return ++calls, CDataBlockExt::WriteInt32(value); }
+  bool WriteInt(int32_t value) override { return ++calls, CDataBlockExt::WriteInt(value); }
+  bool WriteString(const std::string& text) override { return ++calls, CDataBlockExt::WriteString(text); }
+  bool WriteDouble(double value) override { return ++calls, CDataBlockExt::WriteDouble(value); }
+  bool WriteByte(uint8_t value) override { return ++calls, CDataBlockExt::WriteByte(value); }
+};
+
+TEST(PlainAndDerivedWritersTest, GiveTheSameBytes) {
+  DataBinExtention big_blocks;
+  big_blocks.caption = std::string(200, 'c');
+  big_blocks.blocks = {Bytes(5000, 0xA5), B({}), Bytes(64, 1)};
+  EntityInfo long_name;
+  long_name.name = std::string(100, '\xB9') + "x";  // a long GBK name, odd length
+  long_name.meshes.resize(1);  // a mesh without chunks
+  long_name.children = {Entity(0), EntityInfo(), long_name};
+  const struct {
+    const char* name;
+    std::vector<DataBinExtention> records;
+    std::vector<EntityInfo> entities;
+  } cases[] = {
+      {"empty record", {DataBinExtention()}, {}},
+      {"record with blocks", {Record(0)}, {}},
+      {"nested records", {Record(3)}, {}},
+      {"large blocks and caption", {big_blocks, Record(1)}, {}},
+      {"empty entity", {}, {EntityInfo()}},
+      {"entity", {}, {Entity(0)}},
+      {"entity tree", {}, {Entity(3)}},
+      {"long name, empty mesh", {}, {long_name}},
+      {"records and entities in one block", {Record(2), big_blocks}, {Entity(1), long_name}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDataBlockExt plain;
+    CountingStream derived;
+    for (const DataBinExtention& record : c.records) {
+      EXPECT_TRUE(plain.WriteDataBinExtention(record));
+      EXPECT_TRUE(derived.WriteDataBinExtention(record));
+    }
+    for (const EntityInfo& entity : c.entities) {
+      EXPECT_TRUE(plain.WriteEntity(entity));
+      EXPECT_TRUE(derived.WriteEntity(entity));
+    }
+    EXPECT_GT(derived.calls, 3);
+    EXPECT_EQ(plain.TakeBytes(), derived.TakeBytes());
+  }
+}
+
 // ------------------------------------------------------------- round trips
 
 TEST(RoundTripTest, StringList) {

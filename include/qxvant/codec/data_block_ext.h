@@ -52,6 +52,8 @@ class CDataBlockExt : public CDataBlockFile {
   bool WriteRecord(const DataBinExtention& record, int depth);
   bool ReadRecord(DataBinExtention& record, int depth);
   bool WriteEntityAt(const EntityInfo& entity, int depth);
+  // What follows an entity's text count: its texts, custom data and children.
+  bool WriteEntityTail(const EntityInfo& entity, int depth);
   bool ReadEntityAt(EntityInfo& entity, int depth);
   // Reads a count that must be non-negative and, with `min_size` bytes per
   // element, fit into the bytes left.

@@ -65,6 +65,11 @@ class MemoryFile {
     if (!owned_ || count > capacity_ - position_) GrowFor(count);
     return buffer_ + position_;
   }
+  // Room for `count` bytes at the position when the buffer already holds it
+  // (reserved before), else null: never grows, never throws.
+  uint8_t* PrepareInPlace(std::size_t count) {
+    return owned_ && count <= capacity_ - position_ ? buffer_ + position_ : nullptr;
+  }
   // REQUIRES: `count` bytes at the position were prepared and filled.
   void Commit(std::size_t count) {
     position_ += count;
