@@ -1,5 +1,8 @@
 #include "pipe/pipe_data_store.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -12,6 +15,41 @@
 namespace QxVantAppAsynchCMDManager {
 
 CPipeDataStore* GetPipeDataStore() { return &qxvant::Module::Get<CPipeDataStore>(); }
+
+std::vector<Qx3DViewAPI::EntityInfo*> CPipeDataStore::AddPipes(std::vector<KeyedPipe>& pipes) {
+  std::vector<Qx3DViewAPI::EntityInfo*> records(pipes.size(), nullptr);
+  // In key order, and of one key in the order given: the map is then walked
+  // once, each insert next to the previous one.
+  std::vector<std::size_t> order(pipes.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin(), order.end(), [&pipes](std::size_t a, std::size_t b) {
+    const int compared = platform::CompareText(pipes[a].key, pipes[b].key);
+    return compared != 0 ? compared < 0 : a < b;
+  });
+
+  // No stored key before `next` comes after the keys still to store.
+  auto next = CustomPipes.begin();
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    KeyedPipe& entry = pipes[order[k]];
+    // Of one key only the last pipe is kept; the others stay where they are.
+    if (k + 1 < order.size() && pipes[order[k + 1]].key == entry.key) {
+      records[order[k]] = entry.pipe;
+      continue;
+    }
+    if (next != CustomPipes.end() && CustomPipes.key_comp()(next->first, entry.key)) {
+      next = CustomPipes.lower_bound(entry.key);
+    }
+    if (next != CustomPipes.end() && next->first == entry.key) {
+      next->second = std::move(*entry.pipe);
+      records[order[k]] = &next->second;
+      ++next;
+    } else {
+      // Inserted just before `next`, which stays the first key after it.
+      records[order[k]] = &CustomPipes.emplace_hint(next, std::move(entry.key), std::move(*entry.pipe))->second;
+    }
+  }
+  return records;
+}
 
 bool CPipeDataStore::ImportCustomPipeInfo(const Qx3DViewAPI::DataBinExtention& record) {
   if (record.type != texts::kCustomPipeInfoType) return false;
