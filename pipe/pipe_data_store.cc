@@ -16,6 +16,18 @@ namespace QxVantAppAsynchCMDManager {
 
 CPipeDataStore* GetPipeDataStore() { return &qxvant::Module::Get<CPipeDataStore>(); }
 
+namespace {
+
+using PipeNode = decltype(CPipeDataStore::CustomPipes)::node_type;
+
+// An empty pipe under an empty key, in a node of its own.
+PipeNode NewPipeNode() {
+  decltype(CPipeDataStore::CustomPipes) spare;
+  return spare.extract(spare.emplace().first);
+}
+
+}  // namespace
+
 std::vector<Qx3DViewAPI::EntityInfo*> CPipeDataStore::AddPipes(std::vector<KeyedPipe>& pipes) {
   std::vector<Qx3DViewAPI::EntityInfo*> records(pipes.size(), nullptr);
   // In key order, and of one key in the order given: the map is then walked
@@ -56,13 +68,25 @@ bool CPipeDataStore::ImportCustomPipeInfo(const Qx3DViewAPI::DataBinExtention& r
 
   QxVant::APP::IHostModelData* model_data = qxvant::Module::Host().ModelData();
   if (model_data != nullptr) {
+    // Each pipe is decoded into a map node of its own, which is then linked
+    // in: nothing is moved once decoded.
+    PipeNode node;
     for (const std::vector<uint8_t>& block : record.blocks) {
-      Qx3DViewAPI::EntityInfo entity;
-      std::string key;
+      if (node.empty()) node = NewPipeNode();
       // A block the host cannot decode, or an entity without a pipe key, is
       // skipped: the rest of the document still loads.
-      if (!model_data->DecodeEntity(block, entity) || !GetPipeKey(entity.name, key)) continue;
-      CustomPipes[key] = std::move(entity);
+      if (!model_data->DecodeEntity(block, node.mapped()) || !GetPipeKey(node.mapped().name, node.key())) {
+        node.mapped() = Qx3DViewAPI::EntityInfo();
+        continue;
+      }
+      // A saved store lists its pipes in key order: each goes after the last
+      // one stored, found without a search.
+      auto at = CustomPipes.insert(CustomPipes.end(), std::move(node));
+      if (!node.empty()) {
+        // The key was stored before: the later pipe replaces it.
+        at->second = std::move(node.mapped());
+        node.mapped() = Qx3DViewAPI::EntityInfo();
+      }
     }
   }
 
@@ -83,6 +107,7 @@ bool CPipeDataStore::ExportCustomPipeInfo(Qx3DViewAPI::DataBinExtention& record)
 
   QxVant::APP::IHostModelData* model_data = qxvant::Module::Host().ModelData();
   if (model_data != nullptr) {
+    record.blocks.reserve(record.blocks.size() + CustomPipes.size());
     for (const auto& entry : CustomPipes) {
       std::vector<uint8_t> bytes;
       if (model_data->EncodeEntity(entry.second, bytes, 0, std::string())) {
