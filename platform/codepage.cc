@@ -270,22 +270,7 @@ std::vector<std::string> SplitChars(const std::string& text, char c) {
   return fields;
 }
 
-int CompareText(const std::string& a, const std::string& b) {
-  // Pipe keys and names are compared on every store look-up and mostly
-  // differ first in an ASCII byte. Up to the first byte that differs both
-  // texts split into the same characters; no code page has a lead byte below
-  // 0x80, so two differing bytes below 0x80 are single characters, or trail
-  // bytes of the same lead, and order the texts as bytes. A text that is the
-  // other's first bytes comes first (a lone lead byte at its end is a
-  // single-byte unit, below the other's double-byte one).
-  const std::size_t common = a.size() < b.size() ? a.size() : b.size();
-  std::size_t k = 0;
-  while (k < common && a[k] == b[k]) ++k;
-  if (k == common) return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-  const uint8_t byte_a = static_cast<uint8_t>(a[k]);
-  const uint8_t byte_b = static_cast<uint8_t>(b[k]);
-  if (byte_a < 0x80 && byte_b < 0x80) return byte_a < byte_b ? -1 : 1;
-
+int CompareTextByUnits(const std::string& a, const std::string& b) {
   // The code page is read once per comparison.
   const bool* lead = LeadBytes();
   const auto unit_at = [lead](const std::string& text, std::size_t pos, std::size_t& length) {

@@ -151,6 +151,9 @@ TEST(CodePageTest, ComparisonIsCharacterWise) {
     EXPECT_EQ(sign, c.sign) << c.a << " vs " << c.b;
     const int reverse = CompareText(c.b, c.a);
     EXPECT_EQ((reverse > 0) - (reverse < 0), -c.sign) << c.b << " vs " << c.a;
+    // The inline shortcut and the character walk agree.
+    const int walked = platform::CompareTextByUnits(c.a, c.b);
+    EXPECT_EQ((walked > 0) - (walked < 0), c.sign) << c.a << " vs " << c.b;
   }
 }
 
