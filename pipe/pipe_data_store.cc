@@ -34,9 +34,10 @@ std::vector<Qx3DViewAPI::EntityInfo*> CPipeDataStore::AddPipes(std::vector<Keyed
   // once, each insert next to the previous one.
   std::vector<std::size_t> order(pipes.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
-  std::sort(order.begin(), order.end(), [&pipes](std::size_t a, std::size_t b) {
-    const int compared = platform::CompareText(pipes[a].key, pipes[b].key);
-    return compared != 0 ? compared < 0 : a < b;
+  // A merge sort: it keeps the order of equal keys, and follows the runs
+  // of ordered keys a scene's numbering gives.
+  std::stable_sort(order.begin(), order.end(), [&pipes](std::size_t a, std::size_t b) {
+    return platform::CompareText(pipes[a].key, pipes[b].key) < 0;
   });
 
   // No stored key before `next` comes after the keys still to store.
