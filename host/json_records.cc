@@ -1,5 +1,6 @@
 #include "host/json_records.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -81,11 +82,23 @@ Json Floats(const float* values, std::size_t count) {
   return out;
 }
 
+// A byte's value as a hex digit of either case, 0xFF for any other byte.
+constexpr std::array<uint8_t, 256> kHexDigitValues = [] {
+  std::array<uint8_t, 256> values{};
+  for (uint8_t& value : values) value = 0xFF;
+  for (int c = 0; c < 10; ++c) values['0' + c] = static_cast<uint8_t>(c);
+  for (int c = 0; c < 6; ++c) {
+    values['a' + c] = static_cast<uint8_t>(10 + c);
+    values['A' + c] = static_cast<uint8_t>(10 + c);
+  }
+  return values;
+}();
+
+uint8_t HexDigitValue(char c) { return kHexDigitValues[static_cast<unsigned char>(c)]; }
+
 int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+  const uint8_t value = HexDigitValue(c);
+  return value == 0xFF ? -1 : value;
 }
 
 }  // namespace
@@ -129,13 +142,13 @@ bool TextFromJson(const Json& j, const std::string& path, std::string& multibyte
 
 Json BytesToJson(const std::vector<uint8_t>& bytes) {
   static const char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(bytes.size() * 2);
+  std::string hex(bytes.size() * 2, '\0');
+  char* out = hex.data();
   for (uint8_t b : bytes) {
-    hex += kDigits[b >> 4];
-    hex += kDigits[b & 0x0F];
+    *out++ = kDigits[b >> 4];
+    *out++ = kDigits[b & 0x0F];
   }
-  return hex;
+  return Json(std::move(hex));
 }
 
 bool BytesFromJson(const Json& j, const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
@@ -143,11 +156,19 @@ bool BytesFromJson(const Json& j, const std::string& path, std::vector<uint8_t>&
   const std::string& hex = j.get_ref<const std::string&>();
   if (hex.size() % 2 != 0) return Fail(error, path, "hex string of odd length");
   std::vector<uint8_t> out(hex.size() / 2);
+  // Any byte that is not a digit sets bits above the low four in `stray`;
+  // only then is the first one looked for.
+  uint8_t stray = 0;
   for (std::size_t i = 0; i < out.size(); ++i) {
-    const int hi = HexValue(hex[2 * i]);
-    const int lo = HexValue(hex[2 * i + 1]);
-    if (hi < 0 || lo < 0) return Fail(error, path, "not a hex digit at " + std::to_string(hi < 0 ? 2 * i : 2 * i + 1));
-    out[i] = static_cast<uint8_t>(hi * 16 + lo);
+    const uint8_t hi = HexDigitValue(hex[2 * i]);
+    const uint8_t lo = HexDigitValue(hex[2 * i + 1]);
+    stray |= static_cast<uint8_t>(hi | lo);
+    out[i] = static_cast<uint8_t>((hi << 4) | (lo & 0x0F));
+  }
+  if ((stray & 0xF0) != 0) {
+    std::size_t at = 0;
+    while (HexValue(hex[at]) >= 0) ++at;
+    return Fail(error, path, "not a hex digit at " + std::to_string(at));
   }
   bytes = std::move(out);
   return true;
