@@ -12,6 +12,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "host/json_text_writer.h"
 #include "tool/tool_os.h"
 
 namespace vanthost {
@@ -107,6 +108,51 @@ bool CheckJsonNesting(const std::string& text, int limit, std::string& error) {
     } else if (c == ']' || c == '}') {
       --depth;
     }
+  }
+  return true;
+}
+
+bool WriteJsonOutput(const std::string& path, const nlohmann::ordered_json& value, int indent, std::string& error) {
+  std::string text;
+  if (IsStdStream(path)) {
+    WriteJsonText(value, indent, text);
+    text += '\n';
+    return WriteOutput(path, text, error);
+  }
+  const std::string temp = TempNameFor(path);
+  bool written = false;
+  {
+    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+    if (!file) {
+      error = "cannot write " + path + ": " + std::strerror(errno);
+      return false;
+    }
+    constexpr std::size_t kPiece = 1u << 20;
+    try {
+      WriteJsonText(value, indent, text, kPiece, [&](std::string& piece) {
+        file.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+        piece.clear();
+      });
+    } catch (...) {
+      // Out of memory half way: no half-written temporary file stays.
+      file.close();
+      std::remove(temp.c_str());
+      throw;
+    }
+    text += '\n';
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    file.flush();
+    written = static_cast<bool>(file);
+  }
+  if (!written) {
+    error = "cannot write " + path;
+    std::remove(temp.c_str());
+    return false;
+  }
+  if (!tool_os::RenameOver(temp, path)) {
+    error = "cannot replace " + path + ": " + std::strerror(errno);
+    std::remove(temp.c_str());
+    return false;
   }
   return true;
 }
