@@ -29,6 +29,7 @@ void LabelReachIndex::Sync(const std::vector<PipeLabelInfo>& labels) {
   count_ = labels.size();
   entries_.clear();
   with_entities_.clear();
+  near_sources_.clear();
   for (std::size_t i = 0; i < labels.size(); ++i) {
     const PipeLabelInfo& label = labels[i];
     if (!label.EntityIds.empty()) with_entities_.push_back(static_cast<uint32_t>(i));

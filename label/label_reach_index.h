@@ -37,6 +37,12 @@ class LabelReachIndex {
   // The labels `indices` (ascending) came to own entities during a pass.
   void AddWithEntities(const std::vector<uint32_t>& indices);
 
+  // The label each NearPipeLabels entry was copied from by the last view
+  // pass, kept while those copies are known to match their labels: building
+  // the index afresh (after any change of PipeLabels) forgets it, so a pass
+  // copies again what it cannot vouch for.
+  std::vector<uint32_t>& NearSources() { return near_sources_; }
+
  private:
   struct Entry {
     ge::Point3d point;
@@ -54,6 +60,7 @@ class LabelReachIndex {
   std::size_t cells_[3] = {1, 1, 1};
   double magnitude_ = 0;               // the largest coordinate magnitude indexed
   std::vector<uint32_t> with_entities_;
+  std::vector<uint32_t> near_sources_;
 };
 
 }  // namespace QxVantAppAsynchCMDManager

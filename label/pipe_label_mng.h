@@ -135,6 +135,8 @@ class CPipeLabelMng {
   // of each created label (reorient_labels.h reads it), and the host objects
   // made for them (label_entities.h appends; pipe labels are never deleted).
   std::vector<PipeLabelInfo> PipeLabels;
+  // What the last view pass found; whoever changes it other than by a pass
+  // must mark PipeLabelReach stale, since a pass keeps copies it made before.
   std::vector<PipeLabelInfo> NearPipeLabels;
   // Where the labels of PipeLabels lie, for the view pass; every change of
   // PipeLabels made outside the label code's own operations must mark it stale.

@@ -88,24 +88,41 @@ constexpr std::size_t kRecordAhead = 16;
 constexpr std::size_t kDataAhead = 8;
 
 // Refills NearPipeLabels with copies, assigned over the copies of the last
-// pass so that their texts and lists keep their storage.
+// pass so that their texts and lists keep their storage. A copy the last pass
+// made of the same label, which has not changed since, is left as it is: a
+// settled view finds the same labels pass after pass.
 class NearCopies {
  public:
-  explicit NearCopies(std::vector<PipeLabelInfo>& near) : near_(near) {}
+  NearCopies(std::vector<PipeLabelInfo>& near, std::vector<uint32_t>& sources) : near_(near), sources_(sources) {
+    // Entries added or removed behind the pass's back: nothing is vouched for.
+    if (sources_.size() != near_.size()) sources_.clear();
+  }
   NearCopies(const NearCopies&) = delete;
   NearCopies& operator=(const NearCopies&) = delete;
-  ~NearCopies() { near_.erase(near_.begin() + static_cast<std::ptrdiff_t>(count_), near_.end()); }
-  void Add(const PipeLabelInfo& record) {
+  ~NearCopies() {
+    near_.erase(near_.begin() + static_cast<std::ptrdiff_t>(count_), near_.end());
+    sources_.resize(count_);
+  }
+  // `changed`: this pass changed the record (it created its label).
+  void Add(const PipeLabelInfo& record, uint32_t index, bool changed) {
     if (count_ < near_.size()) {
-      near_[count_] = record;
+      const bool current = !changed && count_ < sources_.size() && sources_[count_] == index &&
+                           near_[count_].Name == record.Name;
+      if (!current) near_[count_] = record;
     } else {
       near_.push_back(record);
+    }
+    if (count_ < sources_.size()) {
+      sources_[count_] = index;
+    } else {
+      sources_.push_back(index);
     }
     ++count_;
   }
 
  private:
   std::vector<PipeLabelInfo>& near_;
+  std::vector<uint32_t>& sources_;
   std::size_t count_ = 0;
 };
 
@@ -206,11 +223,11 @@ bool AddPipeLabel(PipeLabelInfo record, CPipeLabelMng& manager, HostBlock host,
 }
 
 bool UpdatePipeLabels(CPipeLabelMng& manager, HostBlock host, const ge::Point3d& eye) {
-  NearCopies near(manager.NearPipeLabels);
   const ge::Vector3d offset = OriginOffset(host);
   std::vector<PipeLabelInfo>& labels = manager.PipeLabels;
   LabelReachIndex& reach = manager.PipeLabelReach;
   reach.Sync(labels);
+  NearCopies near(manager.NearPipeLabels, reach.NearSources());
   // Only labels within reach and labels that own entities can meet a host
   // call; the others are passed over. Both lists ascend, so the calls come
   // in the order of PipeLabels, as a visit of every label would make them.
@@ -239,9 +256,10 @@ bool UpdatePipeLabels(CPipeLabelMng& manager, HostBlock host, const ge::Point3d&
     PipeLabelInfo& record = labels[i];
     if (is_within) {
       const bool owned = !record.EntityIds.empty();
-      if (!record.Shown) CreatePipeLabel(manager, host, record);
+      const bool create = !record.Shown;
+      if (create) CreatePipeLabel(manager, host, record);
       SetPipeLabelHidden(host, false, record);
-      near.Add(record);
+      near.Add(record, i, create);
       if (!owned && !record.EntityIds.empty()) new_owners.push_back(i);
     } else if (record.Shown) {
       SetPipeLabelHidden(host, true, record);

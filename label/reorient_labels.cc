@@ -119,10 +119,20 @@ bool ReorientLabels(CPipeLabelMng& manager, HostBlock host) {
 bool ReorientPipeLabels(CPipeLabelMng& manager, HostBlock host, const std::vector<LabelPlacement>& placements) {
   // Only labels near the eye are shown, so only those are worth turning: the
   // names of the near records, looked up in one set rather than a walk of
-  // every near record for each placement.
+  // every near record for each placement. The names are gathered into one
+  // block first, so that a look-up reads that block rather than a record
+  // somewhere in a list far larger than the cache.
+  std::size_t bytes = 0;
+  for (const PipeLabelInfo& record : manager.NearPipeLabels) bytes += record.Name.size();
+  std::string names;
+  names.reserve(bytes);
   std::unordered_set<std::string_view> near;
   near.reserve(manager.NearPipeLabels.size());
-  for (const PipeLabelInfo& record : manager.NearPipeLabels) near.insert(record.Name);
+  for (const PipeLabelInfo& record : manager.NearPipeLabels) {
+    const std::size_t at = names.size();
+    names += record.Name;  // within the reservation: the block never moves
+    near.insert(std::string_view(names).substr(at));
+  }
   for (const LabelPlacement& label : placements) {
     if (near.count(label.Name) == 0) continue;
     LabelTurn turn;

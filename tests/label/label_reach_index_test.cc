@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "label/pipe_label_removal.h"
 #include "label/pipe_labels.h"
 #include "label_fixture.h"
 
@@ -16,6 +19,7 @@ namespace {
 
 using QxVantAppAsynchCMDManager::LabelReachIndex;
 using QxVantAppAsynchCMDManager::PipeLabelInfo;
+using QxVantAppAsynchCMDManager::RemovePipeLabels;
 using QxVantAppAsynchCMDManager::UpdatePipeLabels;
 
 const double kInf = std::numeric_limits<double>::infinity();
@@ -174,6 +178,77 @@ TEST_F(ReachPassTest, HostCallsComeAsAVisitOfEveryLabelMakesThem) {
     EXPECT_FALSE(expected.empty());
     EXPECT_EQ(entities_.hidden_calls, expected);
     EXPECT_GE(entities_.Entities().size(), entities_before + created);
+  }
+}
+
+// Every field of a near copy against its label.
+void ExpectSameRecord(const PipeLabelInfo& copy, const PipeLabelInfo& label) {
+  EXPECT_EQ(copy.Shown, label.Shown);
+  EXPECT_EQ(copy.Name, label.Name);
+  EXPECT_EQ(copy.PipeKind, label.PipeKind);
+  EXPECT_EQ(copy.Text, label.Text);
+  EXPECT_EQ(copy.AxisPoints, label.AxisPoints);
+  EXPECT_EQ(copy.LabelPoints, label.LabelPoints);
+  EXPECT_EQ(copy.Directions, label.Directions);
+  EXPECT_EQ(copy.EntityIds, label.EntityIds);
+  EXPECT_EQ(copy.EntityName, label.EntityName);
+  EXPECT_EQ(copy.MaterialIds, label.MaterialIds);
+  EXPECT_EQ(copy.TextureIds, label.TextureIds);
+  EXPECT_EQ(copy.CompanionIds, label.CompanionIds);
+}
+
+// A pass keeps the copies an earlier pass made of unchanged labels; whatever
+// changed in between (a label made, a label edited and marked, labels
+// removed, the near list rewritten) still leaves true copies of the labels
+// within reach, in their order.
+TEST_F(ReachPassTest, NearCopiesMatchTheirLabelsAfterEveryKindOfChange) {
+  mng_->ShowDistance = 20;
+  LookFrom({0, 0, 300}, {0, 0, 0});
+  for (int i = 0; i < 6; ++i) {
+    PipeLabelInfo record;
+    record.Name = "P" + std::to_string(i);
+    record.PipeKind = i % 2 == 0 ? 1001 : 1000;
+    record.Text = record.Name;
+    record.EntityName = "Custom." + record.Name;
+    record.AxisPoints = record.LabelPoints = {ge::Point3d(10.0 * i, 0, 0)};
+    record.Directions = {{1, 0, 0}};
+    AddPipeLabel(record, *mng_, block_, {0, 0, 300});
+  }
+  struct Step {
+    const char* what;
+    ge::Point3d eye;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"labels made", {0, 0, 0}, [] {}},
+      {"the same view again", {0, 0, 0}, [] {}},
+      {"more labels made", {15, 0, 0}, [] {}},
+      {"a label edited and marked",
+       {15, 0, 0},
+       [this] {
+         mng_->PipeLabels[2].Text = "edited";
+         mng_->PipeLabelReach.MarkStale();
+       }},
+      {"labels removed",
+       {15, 0, 0},
+       [this] { RemovePipeLabels(*mng_, block_, {"P1"}); }},
+      {"the near list rewritten", {15, 0, 0},
+       [this] {
+         std::vector<PipeLabelInfo>& near = mng_->NearPipeLabels;
+         std::rotate(near.begin(), near.begin() + 1, near.end());
+       }},
+      {"a view elsewhere", {40, 0, 0}, [] {}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    ASSERT_TRUE(UpdatePipeLabels(*mng_, block_, step.eye));
+    std::vector<const PipeLabelInfo*> within;
+    for (const PipeLabelInfo& r : mng_->PipeLabels) {
+      if (step.eye.distanceTo(r.LabelPoints[0]) <= mng_->ShowDistance) within.push_back(&r);
+    }
+    ASSERT_EQ(mng_->NearPipeLabels.size(), within.size());
+    for (std::size_t i = 0; i < within.size(); ++i) ExpectSameRecord(mng_->NearPipeLabels[i], *within[i]);
   }
 }
 
