@@ -34,6 +34,15 @@ std::string PointerChild(const std::string& path, std::size_t index) { return pa
 
 namespace {
 
+// An object with room for `fields` members. The library's ordered object is
+// a vector of (const name, value) pairs, which it copies, values and all,
+// each time it grows: a report object made with its room is never copied.
+Json ObjectWithRoom(std::size_t fields) {
+  Json out = Json::object();
+  out.get_ref<Json::object_t&>().reserve(fields);
+  return out;
+}
+
 // Deeper record trees than this are no real input; refuse them before the
 // stack runs out.
 constexpr int kMaxDepth = 256;
@@ -431,7 +440,7 @@ Json Number(const T& value) {
 
 template <typename R, std::size_t N>
 Json WriteFields(const R& record, const FieldSpec<R> (&fields)[N]) {
-  Json out = Json::object();
+  Json out = ObjectWithRoom(N);
   for (const FieldSpec<R>& field : fields) out[field.name] = field.write(record);
   return out;
 }
@@ -717,7 +726,7 @@ bool CameraFromJson(const Json& j, const std::string& path, HostCamera& c, std::
 }
 
 Json ModelTypeToJson(const Qx3DViewAPI::ModelTypeRecord& t) {
-  Json out = Json::object();
+  Json out = ObjectWithRoom(8);
   out["typeId"] = IdToJson(t.typeId);
   out["ownerId"] = IdToJson(t.ownerId);
   out["texts"] = Json::array({TextToJson(t.texts[0]), TextToJson(t.texts[1]), TextToJson(t.texts[2])});
@@ -777,7 +786,7 @@ void FlattenGeometry(const Qx3DViewAPI::EntityInfo& entity, int depth, Json& ver
 }
 
 Json EntityRecordToJson(const HostEntities& entities, const EntityRecord& record) {
-  Json out = Json::object();
+  Json out = ObjectWithRoom(16);
   out["id"] = IdToJson(record.id);
   out["kind"] = EntityKindName(record.kind);
   out["name"] = TextToJson(record.name);
@@ -820,12 +829,12 @@ Json EntityRecordToJson(const HostEntities& entities, const EntityRecord& record
 }  // namespace
 
 Json HostStateToJson(const ReferenceHost& host, const std::optional<std::string>& settings_file) {
-  Json state = Json::object();
+  Json state = ObjectWithRoom(12);
   state["camera"] = CameraToJson(host.View().Camera());
 
   Json registrations = Json::array();
   for (const auto& r : host.Messages().Registrations()) {
-    Json item = Json::object();
+    Json item = ObjectWithRoom(8);
     item["id"] = IdToJson(r.id);
     item["name"] = TextToJson(r.name);
     Json codes = Json::array();
@@ -851,7 +860,7 @@ Json HostStateToJson(const ReferenceHost& host, const std::optional<std::string>
 
   Json materials = Json::array();
   for (const auto& m : entities.Materials()) {
-    Json item = Json::object();
+    Json item = ObjectWithRoom(8);
     item["id"] = IdToJson(m.id);
     item["kind"] = m.info.kind;
     item["textureId"] = IdToJson(m.info.textureId);
@@ -864,7 +873,7 @@ Json HostStateToJson(const ReferenceHost& host, const std::optional<std::string>
 
   Json textures = Json::array();
   for (const auto& t : entities.Textures()) {
-    Json item = Json::object();
+    Json item = ObjectWithRoom(8);
     item["id"] = IdToJson(t.id);
     item["text"] = TextToJson(t.text);
     item["width"] = t.info.image.width;
@@ -879,7 +888,7 @@ Json HostStateToJson(const ReferenceHost& host, const std::optional<std::string>
 
   Json posted = Json::array();
   for (const auto& p : host.Messages().Posted()) {
-    Json item = Json::object();
+    Json item = ObjectWithRoom(8);
     item["event"] = CodeToJson(p.eventCode);
     item["target"] = IdToJson(p.targetId);
     item["sender"] = TextToJson(p.senderName);
