@@ -88,17 +88,25 @@ bool ReadInput(const std::string& path, std::string& content, std::string& error
 
 bool CheckJsonNesting(const std::string& text, int limit, std::string& error) {
   int depth = 0;
-  bool in_string = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  const char* const begin = text.data();
+  const std::size_t size = text.size();
+  for (std::size_t i = 0; i < size; ++i) {
     const char c = text[i];
-    if (in_string) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        in_string = false;
+    if (c == '"') {
+      // To the closing quote, over escapes; long strings (hex blocks) are
+      // crossed with memchr, not byte by byte.
+      for (;;) {
+        const auto* quote = static_cast<const char*>(std::memchr(begin + i + 1, '"', size - i - 1));
+        if (quote == nullptr) return true;  // an open string: the parser says where
+        const std::size_t end = static_cast<std::size_t>(quote - begin);
+        const auto* escape = static_cast<const char*>(std::memchr(begin + i + 1, '\\', end - i - 1));
+        if (escape == nullptr) {
+          i = end;
+          break;
+        }
+        i = static_cast<std::size_t>(escape - begin) + 1;  // the escaped byte, which may be a quote
+        if (i + 1 >= size) return true;
       }
-    } else if (c == '"') {
-      in_string = true;
     } else if (c == '[' || c == '{') {
       if (++depth > limit) {
         error = "not valid JSON: nested deeper than " + std::to_string(limit) + " levels at byte " +
