@@ -2,12 +2,15 @@
 // floor and cereal's binary archive of the same records:
 //
 //   ReadEntity       decode the add-pipes block    / memcpy of its bytes
+//                    (and free the tree; ReadEntityDecodeOnly frees it
+//                    outside the measured time)
 //   WriteEntity      encode it and take the bytes  / memcpy into a fresh buffer
 //   ReadStringList   decode a list of GBK texts    / memcpy of its bytes
 //   WriteStringList  encode it and take the bytes  / memcpy into a fresh buffer
 //
 // Arguments: pipes (entity rows), texts (list rows).
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -92,6 +95,20 @@ void ReadEntityPlugin(benchmark::State& state) {
   Bytes(state, block.size());
 }
 
+// The decode alone: the tree is freed outside the measured time (the
+// ReadEntity row frees it inside, as a decoder's caller that drops it does).
+void ReadEntityDecodeOnlyPlugin(benchmark::State& state) {
+  const std::vector<uint8_t>& block = bench::SceneBlock(state.range(0));
+  for (auto _ : state) {
+    auto entity = std::make_unique<EntityInfo>();
+    bench::DecodeSceneBlock(state, block, *entity);
+    state.PauseTiming();
+    entity.reset();
+    state.ResumeTiming();
+  }
+  Bytes(state, block.size());
+}
+
 void ReadEntityCereal(benchmark::State& state) {
   const std::string& image = EntityCereal(state.range(0));
   for (auto _ : state) {
@@ -124,6 +141,8 @@ void WriteEntityCereal(benchmark::State& state) {
 BENCHMARK(ReadEntityBaseline)->Name("ReadEntity/baseline")->Apply(bench::SceneSizes);
 BENCHMARK(ReadEntityPlugin)->Name("ReadEntity/plugin")->Apply(bench::SceneSizes);
 BENCHMARK(ReadEntityCereal)->Name("ReadEntity/cereal")->Apply(bench::SceneSizes);
+BENCHMARK(ReadEntityBaseline)->Name("ReadEntityDecodeOnly/baseline")->Apply(bench::SceneSizes);
+BENCHMARK(ReadEntityDecodeOnlyPlugin)->Name("ReadEntityDecodeOnly/plugin")->Apply(bench::SceneSizes);
 BENCHMARK(WriteEntityBaseline)->Name("WriteEntity/baseline")->Apply(bench::SceneSizes);
 BENCHMARK(WriteEntityPlugin)->Name("WriteEntity/plugin")->Apply(bench::SceneSizes);
 BENCHMARK(WriteEntityCereal)->Name("WriteEntity/cereal")->Apply(bench::SceneSizes);

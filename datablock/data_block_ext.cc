@@ -281,9 +281,13 @@ bool CDataBlockExt::ReadStringList(std::vector<std::string>& texts) {
     texts.reserve(texts.size() + static_cast<std::size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
       Release(kMinString);
+      if (direct_) {
+        if (!values::AppendString(*this, texts)) return false;
+        continue;
+      }
       // Read into its place in the list; a failed text is taken out again.
       texts.emplace_back();
-      if (!GetString(texts.back())) {
+      if (!ReadString(texts.back())) {
         texts.pop_back();
         return false;
       }
@@ -330,8 +334,12 @@ bool CDataBlockExt::ReadRecord(DataBinExtention& record, int depth) {
     int32_t size = 0;
     if (!ReadCount(size, 1)) return false;
     Release(static_cast<std::size_t>(size));  // read at once, right here
-    block.resize(static_cast<std::size_t>(size));
-    return ReadRaw(block.data(), block.size());
+    // The count was checked against the bytes left: copied straight from
+    // the block into one exact allocation, not zero-filled first.
+    const uint8_t* first = Cursor();
+    block.assign(first, first + size);
+    Skip(static_cast<std::size_t>(size));
+    return true;
   };
   if (!ReadList(record.blocks, kMinBlock, read_block)) return false;
   return ReadList(record.children, kMinRecord,

@@ -52,47 +52,103 @@ bool PutString(MemoryFile& file, const std::string& text) {
   return true;
 }
 
-bool GetString(MemoryFile& file, std::string& text) {
+namespace {
+
+// The flag and length of a string, checked against the bytes left; the
+// position then stands at the payload. A length the block cannot hold (or a
+// negative one) fails without reading or allocating anything for it; the
+// rest of the block is consumed so that every later read fails too.
+bool GetStringHeader(MemoryFile& file, bool& wide, std::size_t& n) {
   if (file.Remaining() < 5) {
     // The flag or the length runs out: what was left is consumed.
     file.Skip(file.Remaining());
     return false;
   }
-  const bool wide = *file.Cursor() != 0;
+  wide = *file.Cursor() != 0;
   const int32_t length = coding::DecodeInt32(file.Cursor() + 1);
   file.Skip(5);
-  // A length the block cannot hold (or a negative one) fails without reading
-  // or allocating anything for it; the rest of the block is consumed so that
-  // every later read fails too.
   if (length < 0 || static_cast<std::size_t>(length) > file.Remaining()) {
     file.Skip(file.Remaining());
     return false;
   }
-  const auto n = static_cast<std::size_t>(length);
+  n = static_cast<std::size_t>(length);
+  return true;
+}
+
+// A UTF-16 payload, converted; a text that does not convert reads as the
+// empty text.
+std::string WideText(const uint8_t* payload, std::size_t n) {
+  std::u16string units;
+  units.reserve(n / 2);
+  for (std::size_t i = 0; i + 1 < n; i += 2) {
+    const char16_t unit = static_cast<char16_t>(coding::DecodeFixed16(payload + i));
+    if (unit == 0) break;
+    units.push_back(unit);
+  }
+  std::string decoded;
+  if (!platform::Utf16ToMultiByte(units, decoded)) decoded.clear();
+  // The units stop at the first zero, so the converted text holds none.
+  std::string text(decoded.size(), '\0');
+  platform::ReadReversedChars(decoded.data(), decoded.size(), &text[0]);
+  return text;
+}
+
+// A multibyte payload into the text that `make(size)` gives room for. The
+// text runs to the first zero byte, which is nearly always the last byte:
+// the reversal itself tells whether another one comes earlier.
+template <typename Make>
+void NarrowText(const uint8_t* payload, std::size_t n, Make&& make) {
+  const char* bytes = reinterpret_cast<const char*>(payload);
+  const std::size_t size = n != 0 && bytes[n - 1] == 0 ? n - 1 : n;
+  if (!platform::ReadReversedChars(bytes, size, make(size))) {
+    const auto zero = static_cast<std::size_t>(static_cast<const char*>(std::memchr(bytes, 0, size)) - bytes);
+    platform::ReadReversedChars(bytes, zero, make(zero));
+  }
+}
+
+}  // namespace
+
+bool GetString(MemoryFile& file, std::string& text) {
+  bool wide = false;
+  std::size_t n = 0;
+  if (!GetStringHeader(file, wide, n)) return false;
   // The payload is decoded in place, straight from the block.
-  const uint8_t* payload = file.Cursor();
   if (n != 0 && wide) {
-    std::u16string units;
-    units.reserve(n / 2);
-    for (std::size_t i = 0; i + 1 < n; i += 2) {
-      const char16_t unit = static_cast<char16_t>(coding::DecodeFixed16(payload + i));
-      if (unit == 0) break;
-      units.push_back(unit);
-    }
-    std::string decoded;
-    // A text that does not convert reads as the empty text.
-    if (!platform::Utf16ToMultiByte(units, decoded)) decoded.clear();
-    // The units stop at the first zero, so the converted text holds none.
-    platform::ReadReversedChars(decoded.data(), decoded.size(), text);
+    text = WideText(file.Cursor(), n);
   } else {
-    // The text runs to the first zero byte, which is nearly always the last
-    // byte: the reversal itself tells whether another one comes earlier.
-    const char* bytes = reinterpret_cast<const char*>(payload);
-    const std::size_t size = n != 0 && bytes[n - 1] == 0 ? n - 1 : n;
-    if (!platform::ReadReversedChars(bytes, size, text)) {
-      const void* zero = std::memchr(bytes, 0, size);
-      platform::ReadReversedChars(bytes, static_cast<std::size_t>(static_cast<const char*>(zero) - bytes), text);
-    }
+    NarrowText(file.Cursor(), n, [&text](std::size_t size) {
+      if (text.capacity() < size) {
+        // Allocated at its exact size (growing would round it up): decoded
+        // texts are kept, in the pipe store for one.
+        text = std::string(size, '\0');
+      } else {
+        text.resize(size);
+      }
+      return &text[0];
+    });
+  }
+  file.Skip(n);
+  return true;
+}
+
+bool AppendString(MemoryFile& file, std::vector<std::string>& texts) {
+  bool wide = false;
+  std::size_t n = 0;
+  if (!GetStringHeader(file, wide, n)) return false;
+  if (n != 0 && wide) {
+    texts.push_back(WideText(file.Cursor(), n));
+  } else {
+    // Made in its place at its exact size.
+    bool made = false;
+    NarrowText(file.Cursor(), n, [&](std::size_t size) {
+      if (made) {
+        texts.back() = std::string(size, '\0');
+      } else {
+        texts.emplace_back(size, '\0');
+        made = true;
+      }
+      return &texts.back()[0];
+    });
   }
   file.Skip(n);
   return true;

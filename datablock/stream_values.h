@@ -12,6 +12,7 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "datablock/coding.h"
 #include "qxvant/codec/memory_file.h"
@@ -55,6 +56,8 @@ inline bool GetRaw(MemoryFile& file, void* destination, std::size_t count) {
 
 // The string encoding; defined in data_block_file.cc.
 bool GetString(MemoryFile& file, std::string& text);
+// A string read as a new last text of `texts`; nothing is added on failure.
+bool AppendString(MemoryFile& file, std::vector<std::string>& texts);
 
 template <std::size_t Width, typename Encode>
 inline void PutFixed(MemoryFile& file, Encode&& encode) {

@@ -36,16 +36,24 @@ namespace {
 struct LeadTable {
   uint32_t code_page = 0xFFFFFFFFu;
   bool lead[256] = {};
+  // The lead bytes are 0x81-0xFE (GBK, Big5, Unified Hangul): eight bytes
+  // are tested at once with word arithmetic instead of the table.
+  bool gbk_range = false;
 };
 
-const bool* LeadBytes() {
+const LeadTable& LeadBytes() {
   thread_local LeadTable table;
   const uint32_t code_page = CodePage();
   if (table.code_page != code_page) {
-    for (int byte = 0; byte < 256; ++byte) table.lead[byte] = IsLeadByte(static_cast<uint8_t>(byte));
+    bool gbk_range = true;
+    for (int byte = 0; byte < 256; ++byte) {
+      table.lead[byte] = IsLeadByte(static_cast<uint8_t>(byte));
+      gbk_range = gbk_range && table.lead[byte] == (byte >= 0x81 && byte <= 0xFE);
+    }
+    table.gbk_range = gbk_range;
     table.code_page = code_page;
   }
-  return table.lead;
+  return table;
 }
 
 uint64_t SwapBytes(uint64_t word) {
@@ -56,135 +64,281 @@ uint64_t SwapBytes(uint64_t word) {
 #endif
 }
 
-// What a reversal of bytes saw: any byte 0x80 or above (no code page has a
-// lead byte below), any zero byte.
-struct SeenBytes {
-  bool high = false;
-  bool zero = false;
+#if defined(__BYTE_ORDER__) && defined(__ORDER_BIG_ENDIAN__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+constexpr bool kLittleEndianHost = false;
+#else
+constexpr bool kLittleEndianHost = true;
+#endif
+
+// Eight bytes as a word whose byte i (bits 8i..8i+7) is at[i], and back.
+uint64_t LoadLittle(const char* at) {
+  uint64_t word;
+  std::memcpy(&word, at, 8);
+  return kLittleEndianHost ? word : SwapBytes(word);
+}
+
+void StoreLittle(char* at, uint64_t word) {
+  if (!kLittleEndianHost) word = SwapBytes(word);
+  std::memcpy(at, &word, 8);
+}
+
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+// 0x80 in every byte of `word` that is not zero (exact: no carry crosses a
+// byte).
+uint64_t NonZeroBytes(uint64_t word) { return (((word & ~kHighBits) + ~kHighBits) | word) & kHighBits; }
+
+// 0xFF in every byte of a word whose bit is set in an eight-bit mask.
+struct ByteMasks {
+  uint64_t of[256];
 };
 
-// Copies `size` bytes of `from` into `to` in reverse order, eight at a time.
-SeenBytes ReverseBytes(const char* from, std::size_t size, char* to) {
-  constexpr uint64_t kLow = 0x0101010101010101ull;
-  constexpr uint64_t kHigh = 0x8080808080808080ull;
-  uint64_t high = 0;
+constexpr ByteMasks MakeByteMasks() {
+  ByteMasks masks{};
+  for (unsigned bits = 0; bits < 256; ++bits) {
+    uint64_t mask = 0;
+    for (unsigned i = 0; i < 8; ++i) {
+      if ((bits >> i & 1u) != 0) mask |= 0xFFull << (8 * i);
+    }
+    masks.of[bits] = mask;
+  }
+  return masks;
+}
+
+constexpr ByteMasks kByteMasks = MakeByteMasks();
+
+// Per eight-byte mask: bit i stands for byte i.
+struct WordTables {
+  // For the lead bytes of eight bytes, [0] when byte 0 starts a character,
+  // [1] when it is the trail byte of a pair begun in the word before: the
+  // bytes that start a two-byte character. Bit 7 set: the last byte starts
+  // one whose trail byte is the next word's first.
+  uint8_t pair_starts[2][256];
+};
+
+constexpr WordTables MakeWordTables() {
+  WordTables tables{};
+  for (unsigned leads = 0; leads < 256; ++leads) {
+    for (unsigned carry = 0; carry < 2; ++carry) {
+      unsigned starts = 0;
+      for (unsigned i = carry; i < 8;) {
+        if ((leads >> i & 1u) != 0) {
+          starts |= 1u << i;
+          i += 2;
+        } else {
+          ++i;
+        }
+      }
+      tables.pair_starts[carry][leads] = static_cast<uint8_t>(starts);
+    }
+  }
+  return tables;
+}
+
+constexpr WordTables kWordTables = MakeWordTables();
+
+// Bit i set when byte i of `word` is a lead byte: of 0x81-0xFE, by word
+// arithmetic, or of a code page's table.
+struct GbkRangeLeads {
+  unsigned operator()(uint64_t word) const {
+    // Per byte, without carries between bytes: its low seven bits plus 0x7F
+    // reach 0x80 unless they are 0 (0x00, 0x80); plus 1 they reach it only
+    // when they are 0x7F (0x7F, 0xFF).
+    const uint64_t low = word & ~kHighBits;
+    const uint64_t leads = word & (low + ~kHighBits) & ~(low + (kHighBits >> 7)) & kHighBits;
+    // Gathers the eight 0x80 bits into the top byte, byte i's into bit 56 + i.
+    return static_cast<unsigned>(((leads >> 7) * 0x0102040810204080ull) >> 56);
+  }
+};
+
+struct TableLeads {
+  const bool* lead;
+  unsigned operator()(uint64_t word) const {
+    unsigned mask = 0;
+    for (unsigned i = 0; i < 8; ++i) mask |= static_cast<unsigned>(lead[(word >> (8 * i)) & 0xFF]) << i;
+    return mask;
+  }
+};
+
+// `word` with the two bytes of every character that `starts` marks swapped
+// (REQUIRES: no start at bit 7). Reversing the bytes of the result then
+// reverses the characters and keeps each character's bytes in order.
+uint64_t SwapPairs(uint64_t word, unsigned starts) {
+  const uint64_t leads = kByteMasks.of[starts];
+  const uint64_t trails = leads << 8;
+  return (word & ~(leads | trails)) | ((word >> 8) & leads) | ((word << 8) & trails);
+}
+
+// What a reversal met: a zero byte anywhere; a lead byte that ends the text
+// without a trail byte (a character of its own).
+struct Reversal {
+  bool zero = false;
+  bool lone_lead = false;
+};
+
+// The character walk one byte at a time, for texts shorter than a word; the
+// bytes before `from` are taken as single characters.
+Reversal WalkReverse(const char* original, std::size_t size, char* to, const bool* lead, std::size_t from) {
+  Reversal seen;
+  std::size_t pos = 0;
+  while (pos < size) {
+    const char byte = original[pos];
+    seen.zero = seen.zero || byte == 0;
+    if (pos < from || !lead[static_cast<uint8_t>(byte)]) {
+      to[size - 1 - pos] = byte;
+      ++pos;
+    } else if (pos + 1 == size) {
+      to[0] = byte;
+      seen.lone_lead = true;
+      ++pos;
+    } else {
+      to[size - 2 - pos] = byte;
+      to[size - 1 - pos] = original[pos + 1];
+      seen.zero = seen.zero || original[pos + 1] == 0;
+      pos += 2;
+    }
+  }
+  return seen;
+}
+
+// Of the lead bytes `leads` of up to 64 bytes (bit i: byte i) whose byte 0
+// starts a character: the bytes that start a two-byte character. After a
+// byte that is no lead byte a character starts, so in each run of lead bytes
+// the first, third, ... start pairs (the last of an odd run pairs with the
+// byte after it). The runs that start at an even byte have their starts at
+// even bytes, the others at odd ones; adding a run's first bit to the run
+// clears it, which tells the runs of each kind apart without a loop.
+uint64_t PairStarts(uint64_t leads) {
+  constexpr uint64_t kEven = 0x5555555555555555ull;
+  const uint64_t run_firsts = leads & ~(leads << 1);
+  const uint64_t even_runs = leads & ~(leads + (run_firsts & kEven));
+  return (even_runs & kEven) | (leads & ~even_runs & ~kEven);
+}
+
+// The reversal of a text of 8 to 64 bytes, the length of nearly every name
+// and label: the eight-byte windows at 0, 8, ... and the one that ends at the
+// text's end (overlapping the one before it) give the lead bytes of the whole
+// text as one mask, the pairs come from it at once, and every window goes
+// out reversed, its pairs swapped first. Overlapping windows store the same
+// bytes twice; no window waits on another.
+template <typename LeadMask>
+Reversal ShortReverse(const char* original, std::size_t size, char* to, LeadMask lead_mask) {
+  const std::size_t last = size - 8;  // the last window's offset
+  uint64_t leads = 0;
   uint64_t zero = 0;
-  std::size_t done = 0;
-  for (; done + 8 <= size; done += 8) {
-    uint64_t word;
-    std::memcpy(&word, from + size - 8 - done, 8);
-    high |= word;
-    zero |= (word - kLow) & ~word & kHigh;  // non-zero when a byte of it is zero
-    word = SwapBytes(word);
-    std::memcpy(to + done, &word, 8);
+  for (std::size_t at = 0; at < last; at += 8) {
+    const uint64_t word = LoadLittle(original + at);
+    zero |= ~NonZeroBytes(word) & kHighBits;
+    leads |= static_cast<uint64_t>(lead_mask(word)) << at;
   }
-  for (; done < size; ++done) {
-    const char byte = from[size - 1 - done];
-    high |= static_cast<uint8_t>(byte);
-    zero |= byte == 0 ? 1 : 0;
-    to[done] = byte;
-  }
-  SeenBytes seen;
-  seen.high = (high & kHigh) != 0;
+  const uint64_t last_word = LoadLittle(original + last);
+  zero |= ~NonZeroBytes(last_word) & kHighBits;
+  leads |= static_cast<uint64_t>(lead_mask(last_word)) << last;
+  Reversal seen;
+  uint64_t starts = PairStarts(leads);
+  // A lead byte that ends the text has nothing after it: a character of its own.
+  const uint64_t end = 1ull << (size - 1);
+  seen.lone_lead = (starts & end) != 0;
+  starts &= ~end;
+  const uint64_t trails = starts << 1;
+  const auto put = [&](std::size_t at, uint64_t word) {
+    const uint64_t firsts = kByteMasks.of[(starts >> at) & 0xFF];
+    const uint64_t seconds = kByteMasks.of[(trails >> at) & 0xFF];
+    // The bytes just outside the window, for a pair that crosses its edge.
+    const uint64_t after = static_cast<uint8_t>(original[at + 8 < size ? at + 8 : at]);
+    const uint64_t before = static_cast<uint8_t>(original[at > 0 ? at - 1 : 0]);
+    const uint64_t swapped =
+        (word & ~(firsts | seconds)) | (((word >> 8) | (after << 56)) & firsts) | (((word << 8) | before) & seconds);
+    StoreLittle(to + size - at - 8, SwapBytes(swapped));
+  };
+  for (std::size_t at = 0; at < last; at += 8) put(at, LoadLittle(original + at));
+  put(last, last_word);
   seen.zero = zero != 0;
   return seen;
 }
 
-bool High(char byte) { return static_cast<uint8_t>(byte) >= 0x80; }
-
-constexpr uint64_t kHighBits = 0x8080808080808080ull;
-
-// The bits of a little-endian view of eight bytes: byte i is bits 8i..8i+7.
-uint64_t LoadLittle(const char* at) {
-  uint8_t bytes[8];
-  std::memcpy(bytes, at, 8);
-  uint64_t word = 0;
-  for (int i = 7; i >= 0; --i) word = (word << 8) | bytes[i];
-  return word;
-}
-
-int LowestBit(uint64_t bits) {
-#if defined(_MSC_VER) && !defined(__clang__)
-  unsigned long at;
-  _BitScanForward64(&at, bits);
-  return static_cast<int>(at);
-#else
-  return __builtin_ctzll(bits);
-#endif
-}
-
-int HighestBit(uint64_t bits) {
-#if defined(_MSC_VER) && !defined(__clang__)
-  unsigned long at;
-  _BitScanReverse64(&at, bits);
-  return static_cast<int>(at);
-#else
-  return 63 - __builtin_clzll(bits);
-#endif
-}
-
-// Positions of the first and the last byte of 0x80 or above, eight bytes at
-// a time. REQUIRES: there is one.
-std::size_t FirstHigh(const char* text, std::size_t size) {
+// The reversal of a text longer than 64 bytes into to[0, size), eight
+// bytes at a time: the bytes of every two-byte character swapped, then all
+// bytes reversed, so each character keeps its bytes in order. Word k goes out
+// whole, its bytes reversed, to to[size - 8k - 8, size - 8k). A pair that
+// starts at a word's last byte swaps that byte with the next word's first.
+// The only step from one word to the next is whether such a pair runs over
+// (one table look-up); the lead-byte tests of the words do not wait on each
+// other. ASCII words take the same steps (no code page has a lead byte below
+// 0x80, so they have no pairs). The last bytes of the text go through the
+// eight bytes that end at the text's end, merged with the word stored before
+// them (kept in a register: reading it back would wait for the store).
+template <typename LeadMask>
+Reversal WordReverse(const char* original, std::size_t size, char* to, LeadMask lead_mask) {
+  constexpr uint64_t kByte0 = 0xFFull;
+  constexpr uint64_t kByte7 = 0xFFull << 56;
+  uint64_t zero = 0;
+  unsigned carry = 0;      // 1: this word's first byte is the trail of the last word's last
+  uint64_t lead_byte = 0;  // the lead byte of that pair, in byte 0
+  uint64_t stored = 0;     // the last word stored
   std::size_t pos = 0;
+  Reversal seen;
   for (; pos + 8 <= size; pos += 8) {
-    const uint64_t high = LoadLittle(text + pos) & kHighBits;
-    if (high != 0) return pos + static_cast<std::size_t>(LowestBit(high) / 8);
+    const uint64_t word = LoadLittle(original + pos);
+    zero |= ~NonZeroBytes(word) & kHighBits;
+    const unsigned starts = kWordTables.pair_starts[carry][lead_mask(word)];
+    uint64_t swapped = SwapPairs(word, starts & 0x7Fu);
+    // Byte 0 of a run-over pair's trail takes the lead byte, and the word's
+    // last byte, if it starts one, the trail byte that follows.
+    const uint64_t trail_in = 0 - static_cast<uint64_t>(carry);
+    swapped = (swapped & ~(kByte0 & trail_in)) | (lead_byte & trail_in);
+    carry = starts >> 7;
+    const bool more = pos + 8 < size;
+    const uint64_t next = static_cast<uint8_t>(original[more ? pos + 8 : pos]);
+    const uint64_t trail_out = 0 - static_cast<uint64_t>(carry & (more ? 1u : 0u));
+    swapped = (swapped & ~(kByte7 & trail_out)) | ((next << 56) & trail_out);
+    lead_byte = word >> 56;
+    stored = SwapBytes(swapped);
+    StoreLittle(to + size - pos - 8, stored);
   }
-  while (!High(text[pos])) ++pos;
-  return pos;
-}
-
-std::size_t LastHigh(const char* text, std::size_t size) {
-  std::size_t end = size;
-  for (; end >= 8; end -= 8) {
-    const uint64_t high = LoadLittle(text + end - 8) & kHighBits;
-    if (high != 0) return end - 8 + static_cast<std::size_t>(HighestBit(high) / 8);
+  // A lead byte that ends the text has nothing after it: a character of its own.
+  seen.lone_lead = pos == size && carry != 0;
+  if (pos < size) {
+    const std::size_t left = size - pos;  // 1 to 7
+    const unsigned pad = static_cast<unsigned>(8 * (8 - left));
+    const uint64_t kept_bytes = ~0ull << (8 * left);
+    const uint64_t word = LoadLittle(original + size - 8) >> pad;  // byte 0 is original[pos]
+    zero |= ~NonZeroBytes(word | kept_bytes) & kHighBits;
+    unsigned starts = kWordTables.pair_starts[carry][lead_mask(word)];
+    const unsigned last = 1u << (left - 1);
+    seen.lone_lead = (starts & last) != 0;
+    uint64_t swapped = SwapPairs(word, starts & (last - 1));
+    const uint64_t trail_in = 0 - static_cast<uint64_t>(carry);
+    swapped = (swapped & ~(kByte0 & trail_in)) | (lead_byte & trail_in);
+    StoreLittle(to, (SwapBytes(swapped) >> pad) | ((stored << (8 * left)) & kept_bytes));
   }
-  while (!High(text[end - 1])) --end;
-  return end - 1;
-}
-
-// After ReverseBytes: puts back in order the two bytes of every character
-// of `original` that the walk from `from` finds up to byte `last` (original
-// byte p sits at size - 1 - p). Bytes before the first byte of 0x80 or
-// above and after the last are single bytes, so the walk covers only the
-// stretch between them. True when it ends on a lead byte without its trail
-// byte (the text's last byte).
-bool RestorePairs(const char* original, std::size_t size, std::size_t from, std::size_t last, const bool* lead,
-                  char* reversed) {
-  std::size_t pos = from;
-  while (pos <= last) {
-    if (!lead[static_cast<uint8_t>(original[pos])]) {
-      ++pos;
-    } else if (pos + 1 == size) {
-      return true;
-    } else {
-      std::swap(reversed[size - 2 - pos], reversed[size - 1 - pos]);
-      pos += 2;
-    }
-  }
-  return false;
+  seen.zero = zero != 0;
+  return seen;
 }
 
 // The reversal by characters of original[0, size) into `to`; the writer's
 // form when `writing`. Tells whether the bytes held a zero.
 bool ReverseInto(const char* original, std::size_t size, char* to, bool writing) {
-  const SeenBytes seen = ReverseBytes(original, size, to);
-  if (!seen.high) return seen.zero;  // ASCII: the byte reversal is the answer
-  const std::size_t first = FirstHigh(original, size);
-  const std::size_t last = LastHigh(original, size);
-  const bool* lead = LeadBytes();
-  if (!RestorePairs(original, size, first, last, lead, to) || !writing || first != 0) return seen.zero;
+  const LeadTable& table = LeadBytes();
+  // Copied out: stores through `to` could alias the table.
+  const bool* lead = table.lead;
+  Reversal seen;
+  if (size < 8) {
+    seen = WalkReverse(original, size, to, lead, 0);
+  } else if (size <= 64) {
+    seen = table.gbk_range ? ShortReverse(original, size, to, GbkRangeLeads())
+                           : ShortReverse(original, size, to, TableLeads{lead});
+  } else {
+    seen = table.gbk_range ? WordReverse(original, size, to, GbkRangeLeads())
+                           : WordReverse(original, size, to, TableLeads{lead});
+  }
+  if (!seen.lone_lead || !writing || !lead[static_cast<uint8_t>(original[0])]) return seen.zero;
   // The text ends in a lone lead byte, which reversed would pair with its
   // neighbour. Taking the text's first byte alone may let every lead byte
   // after it have its trail byte; if it does not, no stored form reads back
-  // as this text and the plain reversal stays. (A first byte below 0x80 is a
-  // character of its own anyway.)
-  ReverseBytes(original, size, to);
-  if (!RestorePairs(original, size, 1, last, lead, to)) return seen.zero;
-  ReverseBytes(original, size, to);
-  RestorePairs(original, size, 0, last, lead, to);
+  // as this text and the plain reversal stays. (A first byte that is no lead
+  // byte is a character of its own anyway.)
+  if (WalkReverse(original, size, to, lead, 1).lone_lead) WalkReverse(original, size, to, lead, 0);
   return seen.zero;
 }
 
@@ -200,16 +354,19 @@ bool ReadReversedChars(const char* stored, std::size_t size, std::string& text) 
   if (text.capacity() < size) {
     // Allocated at its exact size (growing would round it up): decoded texts
     // are kept, in the pipe store for one.
-    std::string fresh(size, '\0');
-    text.swap(fresh);
+    text = std::string(size, '\0');
   } else {
     text.resize(size);
   }
-  return size == 0 || !ReverseInto(stored, size, &text[0], false);
+  return ReadReversedChars(stored, size, &text[0]);
+}
+
+bool ReadReversedChars(const char* stored, std::size_t size, char* text) {
+  return size == 0 || !ReverseInto(stored, size, text, false);
 }
 
 void WriteReversedChars(const std::string& text, char* stored) {
-  ReverseInto(text.data(), text.size(), stored, true);
+  if (!text.empty()) ReverseInto(text.data(), text.size(), stored, true);
 }
 
 std::string ReverseChars(const std::string& text) {
@@ -273,7 +430,7 @@ std::vector<std::string> SplitChars(const std::string& text, char c) {
 int CompareText(const std::string& a, const std::string& b) {
   // The code page is read once per comparison; pipe keys and names are
   // compared on every store look-up.
-  const bool* lead = LeadBytes();
+  const bool* lead = LeadBytes().lead;
   const auto unit_at = [lead](const std::string& text, std::size_t pos, std::size_t& length) {
     const uint32_t first = static_cast<uint8_t>(text[pos]);
     if (pos + 1 < text.size() && lead[first]) {

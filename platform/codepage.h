@@ -49,6 +49,8 @@ void ReverseCharsInPlace(std::string& text);
 // The reader's reversal of `size` stored bytes into `text`, in one copy.
 // False when the bytes hold a zero byte (`text` holds them all reversed).
 bool ReadReversedChars(const char* stored, std::size_t size, std::string& text);
+// The same into text[0, size) (the caller's room for `size` bytes).
+bool ReadReversedChars(const char* stored, std::size_t size, char* text);
 // The writer's reversal of `text` into `stored` (text.size() bytes).
 void WriteReversedChars(const std::string& text, char* stored);
 

@@ -258,6 +258,91 @@ TEST_F(OtherCodePageTest, ReversalMatchesTheWalkOfTheOriginalOnRandomTexts) {
   }
 }
 
+// The reversal moves eight bytes at a time: texts whose characters straddle
+// the words, or end where a word ends, short and long.
+TEST(CodePageTest, ReversalAcrossWordAndBlockBoundaries) {
+  const std::string ascii7 = "abcdefg";
+  const std::string ascii8 = "abcdefgh";
+  struct Case {
+    std::string name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"eight ASCII", ascii8},
+      {"a pair across the first word", ascii7 + kGuan + "z"},
+      {"a pair ending the first word", "abcdef" + kGuan},
+      {"a lone lead byte ending the first word", ascii7 + "\xB4"},
+      {"a lone lead byte after a word", ascii8 + "\xB4"},
+      {"a pair, then a lone lead byte, in nine", ascii7.substr(0, 6) + kGuan + "\xB4"},
+      {"lead-range trail bytes across words", "a" + std::string(14, '\xB4') + "b"},
+      {"an odd run of lead bytes across words", "abcde" + std::string(7, '\xB4') + "_xyz"},
+      {"a pair across 64 bytes", std::string(63, 'a') + kXian + "b"},
+      {"a pair ending 64 bytes", std::string(62, 'a') + kXian},
+      {"a lone lead byte ending 64 bytes", std::string(63, 'a') + "\xB4"},
+      {"a run of lead bytes across 64 bytes", std::string(61, 'a') + std::string(9, '\xB9') + "c"},
+      {"GBK throughout", [] {
+         std::string text;
+         for (int i = 0; i < 45; ++i) text += i % 3 == 0 ? kQue : kGuan;
+         return text;
+       }()},
+      {"ASCII runs between pairs", "Custom." + kGuan + kXian + "_DN150_1234567890." + kTu + "\\" + kKai +
+                                       std::string(40, 'q') + kLuo + "_end"},
+  };
+  for (const Case& c : cases) {
+    std::string in_place = c.text;
+    platform::ReverseCharsInPlace(in_place);
+    EXPECT_EQ(in_place, ReverseByNotedPairs(c.text)) << c.name;
+    std::string read;
+    EXPECT_TRUE(platform::ReadReversedChars(c.text.data(), c.text.size(), read)) << c.name;
+    EXPECT_EQ(read, in_place) << c.name;
+    if (!EndsInLoneLeadByte(c.text)) {
+      EXPECT_EQ(ReverseChars(c.text), in_place) << c.name;
+      EXPECT_EQ(ReverseChars(in_place), c.text) << c.name << ": reversed back";
+    }
+  }
+  // A zero byte anywhere is reported, in a full word or in the last bytes.
+  for (std::size_t at : {0u, 7u, 8u, 30u, 64u, 69u}) {
+    std::string text = std::string(40, 'a') + kGuan + std::string(28, 'b');
+    text[at] = '\0';
+    std::string read;
+    EXPECT_FALSE(platform::ReadReversedChars(text.data(), text.size(), read)) << "zero at " << at;
+    EXPECT_EQ(read, ReverseByNotedPairs(text)) << "zero at " << at;
+  }
+}
+
+TEST_F(OtherCodePageTest, ReversalMatchesTheWalkOfTheOriginalOnLongRandomTexts) {
+  // Runs of ASCII and of lead-range bytes, so that pairs and lone lead bytes
+  // fall on every position of a word and of 64 bytes.
+  std::mt19937 rng(23);
+  for (uint32_t code_page : {936u, 932u}) {
+    platform::SetCodePage(code_page);
+    for (int trial = 0; trial < 3000; ++trial) {
+      const std::size_t length = rng() % 200;
+      std::string text;
+      while (text.size() < length) {
+        const std::size_t run = 1 + rng() % 12;
+        const bool high = rng() % 2 == 0;
+        for (std::size_t i = 0; i < run && text.size() < length; ++i) {
+          text += static_cast<char>(high ? 0x80 + rng() % 128 : 0x20 + rng() % 96);
+        }
+      }
+      std::string in_place = text;
+      platform::ReverseCharsInPlace(in_place);
+      ASSERT_EQ(in_place, ReverseByNotedPairs(text)) << "code page " << code_page << " trial " << trial;
+      std::string read;
+      ASSERT_TRUE(platform::ReadReversedChars(text.data(), text.size(), read));
+      ASSERT_EQ(read, in_place);
+      if (!EndsInLoneLeadByte(text)) {
+        ASSERT_EQ(ReverseChars(text), in_place) << "code page " << code_page << " trial " << trial;
+      }
+      std::string again = ReverseChars(read);
+      platform::ReverseCharsInPlace(again);
+      ASSERT_EQ(again, read) << "code page " << code_page << " trial " << trial;
+    }
+  }
+}
+
 TEST(CodePageTest, ReversalOfPlainAndMixedTexts) {
   struct Case {
     std::string text;
