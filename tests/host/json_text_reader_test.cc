@@ -24,7 +24,7 @@ TEST(JsonTextReaderTest, ReadsWhatTheLibraryReadsToTheSameValue) {
   const char* const cases[] = {
       "0", "-0", "7", "-7", "18446744073709551615", "18446744073709551616", "-9223372036854775808",
       "-9223372036854775809", "1.5", "-0.0", "1e3", "1E+3", "2.5e-3", "123456789012345678901234567890",
-      "true", "false", "null", " \t\r\n[ 1 , 2 ]\n", "[]", "{}", "[[],{},[{}]]",
+      "1e-400", "2.5e-310", "true", "false", "null", " \t\r\n[ 1 , 2 ]\n", "[]", "{}", "[[],{},[{}]]",
       R"({"b": 1, "a": [1, "x", null], "c": {"d": false}})",
       R"({"a": 1, "b": 2, "a": 3})",  // the later value in the first place
       R"("plain")", R"("")", R"("\"\\\/\b\f\n\r\t")", R"("\u0041\u00e9\u7ba1\ud83d\ude00\u0000x")",
