@@ -50,6 +50,50 @@ void DecodeDoubles(double* values, const uint8_t* src, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) values[i] = coding::DecodeDouble(src + 8 * i);
 }
 
+// A scene's entities are many small trees of separate heap blocks, walked
+// once for the size and once to write: the blocks of the entities a few
+// places ahead are asked for while this one is done, in two steps (their
+// lists first, what the lists hold once those have come).
+void Touch(const void* at) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(at);
+#else
+  (void)at;
+#endif
+}
+
+void PrefetchLists(const EntityInfo& entity) {
+  Touch(entity.name.data());
+  Touch(entity.meshes.data());
+  Touch(entity.customData.caption.data());
+  Touch(entity.customData.children.data());
+}
+
+void PrefetchContents(const EntityInfo& entity) {
+  for (const MeshInfo& mesh : entity.meshes) {
+    Touch(mesh.vertexChunks.data());
+    Touch(mesh.triangleChunks.data());
+  }
+  for (const DataBinExtention& child : entity.customData.children) {
+    Touch(child.caption.data());
+    Touch(child.blocks.data());
+  }
+}
+
+// Every entity of `children`, `visit`ed in order with the ones ahead asked for.
+template <typename Visit>
+bool VisitEntities(const std::vector<EntityInfo>& children, Visit&& visit) {
+  constexpr std::size_t kListsAhead = 8;
+  constexpr std::size_t kContentsAhead = 4;
+  const std::size_t count = children.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i + kListsAhead < count) PrefetchLists(children[i + kListsAhead]);
+    if (i + kContentsAhead < count) PrefetchContents(children[i + kContentsAhead]);
+    if (!visit(children[i])) return false;
+  }
+  return true;
+}
+
 // Encoded sizes, for the reservation of a whole record before it is written.
 // False for a tree deeper than a write accepts (the write fails anyway).
 uint64_t StringSize(const std::string& text) { return kMinString + text.size() + 1; }
@@ -82,10 +126,8 @@ bool AddEntitySize(const EntityInfo& entity, int depth, uint64_t& total) {
   for (const MeshInfo& mesh : entity.meshes) total += MeshSize(mesh);
   for (const TextInfo& text : entity.texts) total += TextSize(text);
   if (!AddRecordSize(entity.customData, 0, total)) return false;
-  for (const EntityInfo& child : entity.children) {
-    if (!AddEntitySize(child, depth + 1, total)) return false;
-  }
-  return true;
+  return VisitEntities(entity.children,
+                       [&](const EntityInfo& child) { return AddEntitySize(child, depth + 1, total); });
 }
 
 }  // namespace
@@ -446,8 +488,9 @@ bool CDataBlockExt::WriteEntityAt(const EntityInfo& entity, int depth) {
   if (!WriteList(entity.texts, write_text)) return false;
   const DataBinExtention& custom = entity.customData;
   if (!(direct_ ? CDataBlockExt::WriteDataBinExtention(custom) : WriteDataBinExtention(custom))) return false;
-  return WriteList(entity.children,
-                   [this, depth](const EntityInfo& child) { return WriteEntityAt(child, depth + 1); });
+  if (!WriteCount(entity.children.size())) return false;
+  return VisitEntities(entity.children,
+                       [this, depth](const EntityInfo& child) { return WriteEntityAt(child, depth + 1); });
 }
 
 bool CDataBlockExt::ReadEntity(EntityInfo& entity) {

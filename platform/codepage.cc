@@ -221,18 +221,18 @@ uint64_t PairStarts(uint64_t leads) {
 // text as one mask, the pairs come from it at once, and every window goes
 // out reversed, its pairs swapped first. Overlapping windows store the same
 // bytes twice; no window waits on another.
-template <typename LeadMask>
+template <bool kFindZero, typename LeadMask>
 Reversal ShortReverse(const char* original, std::size_t size, char* to, LeadMask lead_mask) {
   const std::size_t last = size - 8;  // the last window's offset
   uint64_t leads = 0;
   uint64_t zero = 0;
   for (std::size_t at = 0; at < last; at += 8) {
     const uint64_t word = LoadLittle(original + at);
-    zero |= ~NonZeroBytes(word) & kHighBits;
+    if (kFindZero) zero |= ~NonZeroBytes(word) & kHighBits;
     leads |= static_cast<uint64_t>(lead_mask(word)) << at;
   }
   const uint64_t last_word = LoadLittle(original + last);
-  zero |= ~NonZeroBytes(last_word) & kHighBits;
+  if (kFindZero) zero |= ~NonZeroBytes(last_word) & kHighBits;
   leads |= static_cast<uint64_t>(lead_mask(last_word)) << last;
   Reversal seen;
   uint64_t starts = PairStarts(leads);
@@ -241,18 +241,23 @@ Reversal ShortReverse(const char* original, std::size_t size, char* to, LeadMask
   seen.lone_lead = (starts & end) != 0;
   starts &= ~end;
   const uint64_t trails = starts << 1;
-  const auto put = [&](std::size_t at, uint64_t word) {
+  // `after` and `before`: the bytes just outside the window, for a pair that
+  // crosses its edge (none crosses the text's ends).
+  const auto put = [&](std::size_t at, uint64_t word, uint64_t after, uint64_t before) {
     const uint64_t firsts = kByteMasks.of[(starts >> at) & 0xFF];
     const uint64_t seconds = kByteMasks.of[(trails >> at) & 0xFF];
-    // The bytes just outside the window, for a pair that crosses its edge.
-    const uint64_t after = static_cast<uint8_t>(original[at + 8 < size ? at + 8 : at]);
-    const uint64_t before = static_cast<uint8_t>(original[at > 0 ? at - 1 : 0]);
     const uint64_t swapped =
         (word & ~(firsts | seconds)) | (((word >> 8) | (after << 56)) & firsts) | (((word << 8) | before) & seconds);
     StoreLittle(to + size - at - 8, SwapBytes(swapped));
   };
-  for (std::size_t at = 0; at < last; at += 8) put(at, LoadLittle(original + at));
-  put(last, last_word);
+  const auto byte_at = [original](std::size_t at) { return static_cast<uint64_t>(static_cast<uint8_t>(original[at])); };
+  if (last == 0) {
+    put(0, last_word, 0, 0);
+  } else {
+    put(0, LoadLittle(original), byte_at(8), 0);
+    for (std::size_t at = 8; at < last; at += 8) put(at, LoadLittle(original + at), byte_at(at + 8), byte_at(at - 1));
+    put(last, last_word, 0, byte_at(last - 1));
+  }
   seen.zero = zero != 0;
   return seen;
 }
@@ -268,7 +273,7 @@ Reversal ShortReverse(const char* original, std::size_t size, char* to, LeadMask
 // 0x80, so they have no pairs). The last bytes of the text go through the
 // eight bytes that end at the text's end, merged with the word stored before
 // them (kept in a register: reading it back would wait for the store).
-template <typename LeadMask>
+template <bool kFindZero, typename LeadMask>
 Reversal WordReverse(const char* original, std::size_t size, char* to, LeadMask lead_mask) {
   constexpr uint64_t kByte0 = 0xFFull;
   constexpr uint64_t kByte7 = 0xFFull << 56;
@@ -280,7 +285,7 @@ Reversal WordReverse(const char* original, std::size_t size, char* to, LeadMask 
   Reversal seen;
   for (; pos + 8 <= size; pos += 8) {
     const uint64_t word = LoadLittle(original + pos);
-    zero |= ~NonZeroBytes(word) & kHighBits;
+    if (kFindZero) zero |= ~NonZeroBytes(word) & kHighBits;
     const unsigned starts = kWordTables.pair_starts[carry][lead_mask(word)];
     uint64_t swapped = SwapPairs(word, starts & 0x7Fu);
     // Byte 0 of a run-over pair's trail takes the lead byte, and the word's
@@ -303,7 +308,7 @@ Reversal WordReverse(const char* original, std::size_t size, char* to, LeadMask 
     const unsigned pad = static_cast<unsigned>(8 * (8 - left));
     const uint64_t kept_bytes = ~0ull << (8 * left);
     const uint64_t word = LoadLittle(original + size - 8) >> pad;  // byte 0 is original[pos]
-    zero |= ~NonZeroBytes(word | kept_bytes) & kHighBits;
+    if (kFindZero) zero |= ~NonZeroBytes(word | kept_bytes) & kHighBits;
     unsigned starts = kWordTables.pair_starts[carry][lead_mask(word)];
     const unsigned last = 1u << (left - 1);
     seen.lone_lead = (starts & last) != 0;
@@ -317,8 +322,11 @@ Reversal WordReverse(const char* original, std::size_t size, char* to, LeadMask 
 }
 
 // The reversal by characters of original[0, size) into `to`; the writer's
-// form when `writing`. Tells whether the bytes held a zero.
-bool ReverseInto(const char* original, std::size_t size, char* to, bool writing) {
+// form when `kWriting`. The reader's tells whether the bytes held a zero (the
+// writer's does not look).
+template <bool kWriting>
+bool ReverseInto(const char* original, std::size_t size, char* to) {
+  constexpr bool kFindZero = !kWriting;
   const LeadTable& table = LeadBytes();
   // Copied out: stores through `to` could alias the table.
   const bool* lead = table.lead;
@@ -326,13 +334,13 @@ bool ReverseInto(const char* original, std::size_t size, char* to, bool writing)
   if (size < 8) {
     seen = WalkReverse(original, size, to, lead, 0);
   } else if (size <= 64) {
-    seen = table.gbk_range ? ShortReverse(original, size, to, GbkRangeLeads())
-                           : ShortReverse(original, size, to, TableLeads{lead});
+    seen = table.gbk_range ? ShortReverse<kFindZero>(original, size, to, GbkRangeLeads())
+                           : ShortReverse<kFindZero>(original, size, to, TableLeads{lead});
   } else {
-    seen = table.gbk_range ? WordReverse(original, size, to, GbkRangeLeads())
-                           : WordReverse(original, size, to, TableLeads{lead});
+    seen = table.gbk_range ? WordReverse<kFindZero>(original, size, to, GbkRangeLeads())
+                           : WordReverse<kFindZero>(original, size, to, TableLeads{lead});
   }
-  if (!seen.lone_lead || !writing || !lead[static_cast<uint8_t>(original[0])]) return seen.zero;
+  if (!seen.lone_lead || !kWriting || !lead[static_cast<uint8_t>(original[0])]) return seen.zero;
   // The text ends in a lone lead byte, which reversed would pair with its
   // neighbour. Taking the text's first byte alone may let every lead byte
   // after it have its trail byte; if it does not, no stored form reads back
@@ -347,7 +355,7 @@ bool ReverseInto(const char* original, std::size_t size, char* to, bool writing)
 void ReverseCharsInPlace(std::string& text) {
   if (text.empty()) return;
   const std::string original = text;
-  ReverseInto(original.data(), original.size(), &text[0], false);
+  ReverseInto<false>(original.data(), original.size(), &text[0]);
 }
 
 bool ReadReversedChars(const char* stored, std::size_t size, std::string& text) {
@@ -362,11 +370,11 @@ bool ReadReversedChars(const char* stored, std::size_t size, std::string& text) 
 }
 
 bool ReadReversedChars(const char* stored, std::size_t size, char* text) {
-  return size == 0 || !ReverseInto(stored, size, text, false);
+  return size == 0 || !ReverseInto<false>(stored, size, text);
 }
 
 void WriteReversedChars(const std::string& text, char* stored) {
-  if (!text.empty()) ReverseInto(text.data(), text.size(), stored, true);
+  if (!text.empty()) ReverseInto<true>(text.data(), text.size(), stored);
 }
 
 std::string ReverseChars(const std::string& text) {

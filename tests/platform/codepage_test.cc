@@ -269,7 +269,7 @@ TEST_F(OtherCodePageTest, ReversalMatchesTheWalkOfTheOriginalOnRandomTexts) {
 
 // The reversal moves eight bytes at a time: texts whose characters straddle
 // the words, or end where a word ends, short and long.
-TEST(CodePageTest, ReversalAcrossWordAndBlockBoundaries) {
+TEST(CodePageTest, ReversalOfTextsWhoseCharactersStraddleWords) {
   const std::string ascii7 = "abcdefg";
   const std::string ascii8 = "abcdefgh";
   struct Case {
