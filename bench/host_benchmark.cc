@@ -306,6 +306,8 @@ std::vector<ExpectStep> FiveExpectations(int arrows) {
   expects[3].value = 4 * arrows;
   expects[4].at = "/steps/0/result";
   expects[4].value = true;
+  // A scenario's reader resolves step names into `lookup`; these name none.
+  for (ExpectStep& expect : expects) expect.lookup = expect.at;
   return expects;
 }
 
@@ -343,7 +345,7 @@ void BM_Expectations_WholeDocument(benchmark::State& state) {
       passed += WholeDocumentExpect(expect, document, actual) ? 1 : 0;
     }
   }
-  benchmark::DoNotOptimize(passed);
+  if (passed != static_cast<int>(expects.size() * state.iterations())) state.SkipWithError("an expectation failed");
 }
 
 void BM_Expectations_Parts(benchmark::State& state) {
@@ -361,7 +363,7 @@ void BM_Expectations_Parts(benchmark::State& state) {
                                             }};
     for (const ExpectStep& expect : expects) passed += vanthost::EvaluateExpect(expect, document).passed ? 1 : 0;
   }
-  benchmark::DoNotOptimize(passed);
+  if (passed != static_cast<int>(expects.size() * state.iterations())) state.SkipWithError("an expectation failed");
 }
 
 }  // namespace

@@ -193,6 +193,16 @@ void PipeSeeds() {
             "SpaceLength=3\r\nLengthScale=0.2\r\nWidthScale=0.2\r\n[Distance]\r\nArrowPipeDistance=0.5\r\n"
             "[Text]\r\nHeight=0.6\r\n"));
   Save("settings", "lf_quotes", Text("\xEF\xBB\xBF[label]\n showdistance = \"300\" \n[Text]\nHeight='1'"));
+
+  // Scenario-like texts: a hex block, escapes, numbers of every kind, a
+  // repeated member, and a text one byte short of whole.
+  const std::string scenario =
+      "{\"name\": \"s\\u00e9\\n\\\"q\\\"\", \"steps\": [{\"cad\": \"0x60000001\", \"block\": \"0a0B ff\"},"
+      " {\"camera\": {\"eye\": [1, -2.5, 3e2], \"up\": [0, 0, 1.0]}}, {\"n\": 18446744073709551615},"
+      " {\"n\": -9223372036854775808}, {\"n\": 1e400}], \"steps\": null, \"t\": true, \"f\": false}";
+  Save("json_text", "scenario", Text(scenario));
+  Save("json_text", "cut", Text(scenario.substr(0, scenario.size() - 1)));
+  Save("json_text", "utf8", Text("[\"\xE7\xAE\xA1\", \"\\ud83d\\ude00\", \"\\ud83d\"]"));
 }
 
 // The document record the store saves, and an entity with collision

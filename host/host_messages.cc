@@ -66,7 +66,7 @@ bool HostMessageSystem::PostMessage(const HostMessage& message, int32_t& result)
     if (message.eventCode == ids::kMessageAddEntity) {
       // As it was posted, before any listener sees it.
       const auto* entity = static_cast<const Qx3DViewAPI::EntityInfo*>(message.data);
-      record.entity = *entity;
+      record.entity = PostedEntity(std::make_shared<const Qx3DViewAPI::EntityInfo>(*entity));
       record.dataText = entity->name;
     } else if (message.eventCode == ids::kMessageDelEntity) {
       record.dataText = *static_cast<const std::string*>(message.data);
@@ -79,7 +79,7 @@ bool HostMessageSystem::PostMessage(const HostMessage& message, int32_t& result)
   HostMessage delivered = message;
   const Delivery delivery = Deliver(delivered, nullptr);
   result = delivery.reached;
-  if (posted_[at].entity && scene_ != nullptr) scene_->AddModel(*posted_[at].entity);
+  if (posted_[at].entity && scene_ != nullptr) scene_->AddModel(posted_[at].entity.Shared());
   return true;
 }
 

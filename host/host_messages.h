@@ -10,8 +10,10 @@
 #define QXVANT_HOST_HOST_MESSAGES_H_
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qxvant/host_interfaces.h"
@@ -29,6 +31,23 @@ struct Delivery {
   std::vector<bool> answers;   // their answers, in call order
 };
 
+// The entity a message carried, shared with the scene that took it; read
+// as an optional value.
+class PostedEntity {
+ public:
+  PostedEntity() = default;
+  explicit PostedEntity(std::shared_ptr<const Qx3DViewAPI::EntityInfo> entity) : entity_(std::move(entity)) {}
+
+  bool has_value() const { return entity_ != nullptr; }
+  explicit operator bool() const { return has_value(); }
+  const Qx3DViewAPI::EntityInfo& operator*() const { return *entity_; }
+  const Qx3DViewAPI::EntityInfo* operator->() const { return entity_.get(); }
+  const std::shared_ptr<const Qx3DViewAPI::EntityInfo>& Shared() const { return entity_; }
+
+ private:
+  std::shared_ptr<const Qx3DViewAPI::EntityInfo> entity_;
+};
+
 // A message the plug-in posted, as the host read it during PostMessage.
 struct PostedRecord {
   QxVant::ID messageId;
@@ -40,8 +59,9 @@ struct PostedRecord {
   // The data as text: the EntityInfo's name (0xB0000001), the key
   // (0xB0000002); empty otherwise.
   std::optional<std::string> dataText;
-  // The EntityInfo posted with 0xB0000001, copied.
-  std::optional<Qx3DViewAPI::EntityInfo> entity;
+  // The EntityInfo posted with 0xB0000001, copied; the scene holds the same
+  // value.
+  PostedEntity entity;
 };
 
 class HostMessageSystem : public QxVant::APP::IHostMessageSystem {

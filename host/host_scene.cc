@@ -12,85 +12,113 @@ std::string JoinModelName(const std::string& node_name, const std::string& own_n
   return node_name + "." + own_name;
 }
 
-std::string LastNamePiece(const std::string& name) {
+std::string LastNamePiece(const std::string& name) { return std::string(LastNamePieceView(name)); }
+
+std::string_view LastNamePieceView(const std::string& name) {
   const std::size_t dot = platform::FindLastChar(name, '.');
   if (dot == std::string::npos) return name;
-  return name.substr(dot + 1);
+  return std::string_view(name).substr(dot + 1);
 }
 
 // ---- ModelNode ------------------------------------------------------------
 
 bool ModelNode::GetNodeEntities(std::vector<Qx3DViewAPI::EntityInfo>& entities) {
-  entities = models_;
+  GetEntities(entities);
   return true;
 }
 
-void ModelNode::GetEntities(std::vector<Qx3DViewAPI::EntityInfo>& entities) { entities = models_; }
+void ModelNode::GetEntities(std::vector<Qx3DViewAPI::EntityInfo>& entities) {
+  entities.assign(models_.begin(), models_.end());
+}
 
 void ModelNode::GetChildNodes(std::vector<QxVant::APP::IHostModelNode*>& children) {
   children.clear();
   for (const auto& child : children_) children.push_back(child.get());
 }
 
-void ModelNode::AddModel(const Qx3DViewAPI::EntityInfo& model) { AddModel(Qx3DViewAPI::EntityInfo(model)); }
+void ModelNode::AddModel(const Qx3DViewAPI::EntityInfo& model) {
+  AddModel(std::make_shared<const Qx3DViewAPI::EntityInfo>(model));
+}
 
 void ModelNode::AddModel(Qx3DViewAPI::EntityInfo&& model) {
-  const auto found = by_name_.find(model.name);
-  if (found != by_name_.end()) {
+  AddModel(std::make_shared<const Qx3DViewAPI::EntityInfo>(std::move(model)));
+}
+
+void ModelNode::AddModel(ModelList::Holder model) {
+  std::vector<ModelList::Holder>& models = models_.models_;
+  const std::size_t found = by_name_.Find(model->name, [this](std::size_t i) { return OwnNameAt(i); });
+  if (found != NameIndex::kNone) {
     // Same own name, so the same last piece: the indexes stand.
-    models_[found->second] = std::move(model);
+    models[found] = std::move(model);
     return;
   }
-  models_.push_back(std::move(model));
-  IndexModel(models_.size() - 1);
+  models.push_back(std::move(model));
+  IndexModel(models.size() - 1);
+}
+
+std::string_view ModelNode::OwnNameAt(std::size_t position) const { return models_[position].name; }
+
+std::string_view ModelNode::PieceAt(std::size_t position) const {
+  return LastNamePieceView(models_[position].name);
 }
 
 void ModelNode::IndexModel(std::size_t position) {
-  const std::string& name = models_[position].name;
-  by_name_.emplace(name, position);
+  by_name_.Insert(OwnNameAt(position), position, [this](std::size_t i) { return OwnNameAt(i); });
   // Positions only grow between removals, so the first one stays.
-  if (!pieces_stale_) by_piece_.emplace(LastNamePiece(name), position);
+  if (!pieces_stale_) by_piece_.Insert(PieceAt(position), position, [this](std::size_t i) { return PieceAt(i); });
 }
 
-const std::unordered_map<std::string, std::size_t>& ModelNode::PieceIndex() const {
+void ModelNode::IndexNames() {
+  by_name_.Clear();
+  for (std::size_t i = 0; i < models_.size(); ++i) {
+    by_name_.Insert(OwnNameAt(i), i, [this](std::size_t at) { return OwnNameAt(at); });
+  }
+}
+
+const NameIndex& ModelNode::PieceIndex() const {
   if (pieces_stale_) {
-    by_piece_.clear();
-    for (std::size_t i = 0; i < models_.size(); ++i) by_piece_.emplace(LastNamePiece(models_[i].name), i);
+    by_piece_.Clear();
+    for (std::size_t i = 0; i < models_.size(); ++i) {
+      by_piece_.Insert(PieceAt(i), i, [this](std::size_t at) { return PieceAt(at); });
+    }
     pieces_stale_ = false;
   }
   return by_piece_;
 }
 
 bool ModelNode::RemoveModelsNamed(const std::string& name) {
-  const auto old_size = models_.size();
-  models_.erase(std::remove_if(models_.begin(), models_.end(),
-                               [&](const Qx3DViewAPI::EntityInfo& model) {
-                                 return model.name == name || JoinModelName(name_, model.name) == name;
-                               }),
-                models_.end());
-  if (models_.size() == old_size) return false;
-  by_name_.clear();
-  for (std::size_t i = 0; i < models_.size(); ++i) by_name_.emplace(models_[i].name, i);
+  std::vector<ModelList::Holder>& models = models_.models_;
+  const auto old_size = models.size();
+  models.erase(std::remove_if(models.begin(), models.end(),
+                              [&](const ModelList::Holder& model) {
+                                return model->name == name || JoinModelName(name_, model->name) == name;
+                              }),
+               models.end());
+  if (models.size() == old_size) return false;
+  IndexNames();
   pieces_stale_ = true;
   return true;
 }
 
 void ModelNode::ClearModels() {
-  models_.clear();
-  by_name_.clear();
-  by_piece_.clear();
+  models_.models_.clear();
+  by_name_.Clear();
+  by_piece_.Clear();
   pieces_stale_ = false;
 }
 
+std::size_t ModelNode::OwnNamePosition(std::string_view own_name) const {
+  return by_name_.Find(own_name, [this](std::size_t i) { return OwnNameAt(i); });
+}
+
 const Qx3DViewAPI::EntityInfo* ModelNode::FindOwnName(const std::string& own_name) const {
-  const auto found = by_name_.find(own_name);
-  return found != by_name_.end() ? &models_[found->second] : nullptr;
+  const std::size_t found = OwnNamePosition(own_name);
+  return found != NameIndex::kNone ? &models_[found] : nullptr;
 }
 
 const Qx3DViewAPI::EntityInfo* ModelNode::FindLastPiece(const std::string& key) const {
-  const auto& index = PieceIndex();
-  const auto found = index.find(key);
-  return found != index.end() ? &models_[found->second] : nullptr;
+  const std::size_t found = PieceIndex().Find(key, [this](std::size_t i) { return PieceAt(i); });
+  return found != NameIndex::kNone ? &models_[found] : nullptr;
 }
 
 ModelNode* ModelNode::AddChild(const std::string& name) {
@@ -127,14 +155,14 @@ void CollectNames(const ModelNode& node, std::vector<std::string>& names) {
 // The node's first model whose own name is `text` or whose full name
 // (node name, '.', own name) is; found through the node's name index.
 const Qx3DViewAPI::EntityInfo* FindNamedModel(const ModelNode& node, const std::string& text) {
-  const Qx3DViewAPI::EntityInfo* own = node.FindOwnName(text);
-  const Qx3DViewAPI::EntityInfo* full = nullptr;
+  const std::size_t own = node.OwnNamePosition(text);
+  std::size_t full = NameIndex::kNone;
   const std::string& prefix = node.Name();
   if (text.size() > prefix.size() && text.compare(0, prefix.size(), prefix) == 0 && text[prefix.size()] == '.') {
-    full = node.FindOwnName(text.substr(prefix.size() + 1));
+    full = node.OwnNamePosition(std::string_view(text).substr(prefix.size() + 1));
   }
-  if (own == nullptr || (full != nullptr && full < own)) return full;
-  return own;
+  const std::size_t first = std::min(own, full);  // kNone is the largest
+  return first != NameIndex::kNone ? &node.Models()[first] : nullptr;
 }
 
 bool FindModelName(const ModelNode& node, const std::string& text, std::string& full_name) {

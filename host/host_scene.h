@@ -9,14 +9,61 @@
 #ifndef QXVANT_HOST_HOST_SCENE_H_
 #define QXVANT_HOST_HOST_SCENE_H_
 
+#include <cstddef>
+#include <iterator>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
+#include "host/name_index.h"
 #include "qxvant/host_interfaces.h"
 
 namespace vanthost {
+
+// A node's models, each held once and shared with whatever else keeps the
+// same value (the posted message it came with): read as EntityInfo values.
+class ModelList {
+ public:
+  using Holder = std::shared_ptr<const Qx3DViewAPI::EntityInfo>;
+
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Qx3DViewAPI::EntityInfo;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const Qx3DViewAPI::EntityInfo*;
+    using reference = const Qx3DViewAPI::EntityInfo&;
+
+    explicit const_iterator(std::vector<Holder>::const_iterator at) : at_(at) {}
+    const Qx3DViewAPI::EntityInfo& operator*() const { return **at_; }
+    const Qx3DViewAPI::EntityInfo* operator->() const { return at_->get(); }
+    const_iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator before = *this;
+      ++at_;
+      return before;
+    }
+    bool operator==(const const_iterator& other) const { return at_ == other.at_; }
+    bool operator!=(const const_iterator& other) const { return at_ != other.at_; }
+
+   private:
+    std::vector<Holder>::const_iterator at_;
+  };
+
+  std::size_t size() const { return models_.size(); }
+  bool empty() const { return models_.empty(); }
+  const Qx3DViewAPI::EntityInfo& operator[](std::size_t i) const { return *models_[i]; }
+  const_iterator begin() const { return const_iterator(models_.begin()); }
+  const_iterator end() const { return const_iterator(models_.end()); }
+
+ private:
+  friend class ModelNode;
+  std::vector<Holder> models_;
+};
 
 // A node of the model tree: its models and child nodes, in insertion order.
 class ModelNode : public QxVant::APP::IHostModelNode {
@@ -31,18 +78,21 @@ class ModelNode : public QxVant::APP::IHostModelNode {
   std::string GetName() override { return name_; }
 
   const std::string& Name() const { return name_; }
-  const std::vector<Qx3DViewAPI::EntityInfo>& Models() const { return models_; }
+  const ModelList& Models() const { return models_; }
   const std::vector<std::unique_ptr<ModelNode>>& Children() const { return children_; }
 
   // Adds a model, replacing (in place) the model with the same own name.
   void AddModel(const Qx3DViewAPI::EntityInfo& model);
   void AddModel(Qx3DViewAPI::EntityInfo&& model);
+  // The same for a model whose value is shared, not copied (never null).
+  void AddModel(ModelList::Holder model);
   // Removes every own model whose own or full name is `name`; true when one
   // was removed.
   bool RemoveModelsNamed(const std::string& name);
   void ClearModels();
-  // The model with that own name, or null.
+  // The model with that own name, or null; its position, or NameIndex::kNone.
   const Qx3DViewAPI::EntityInfo* FindOwnName(const std::string& own_name) const;
+  std::size_t OwnNamePosition(std::string_view own_name) const;
   // The first model whose own name's last '.'-piece is `key`, or null.
   const Qx3DViewAPI::EntityInfo* FindLastPiece(const std::string& key) const;
   // Adds a child node and returns it (owned by this node).
@@ -53,14 +103,17 @@ class ModelNode : public QxVant::APP::IHostModelNode {
  private:
   // Positions in models_ by own name, and the first position of each last
   // '.'-piece; the piece index is rebuilt on the first look-up after a
-  // removal.
+  // removal. Both read their keys from the models.
+  std::string_view OwnNameAt(std::size_t position) const;
+  std::string_view PieceAt(std::size_t position) const;
   void IndexModel(std::size_t position);
-  const std::unordered_map<std::string, std::size_t>& PieceIndex() const;
+  void IndexNames();
+  const NameIndex& PieceIndex() const;
 
   std::string name_;
-  std::vector<Qx3DViewAPI::EntityInfo> models_;
-  std::unordered_map<std::string, std::size_t> by_name_;
-  mutable std::unordered_map<std::string, std::size_t> by_piece_;
+  ModelList models_;
+  NameIndex by_name_;
+  mutable NameIndex by_piece_;
   mutable bool pieces_stale_ = false;
   std::vector<std::unique_ptr<ModelNode>> children_;
 };
@@ -101,6 +154,7 @@ class HostScene : public QxVant::APP::IHostScene {
   // Adds a model under "场景.管线" (replacing one with the same own name).
   void AddModel(const Qx3DViewAPI::EntityInfo& model) { pipe_node_->AddModel(model); }
   void AddModel(Qx3DViewAPI::EntityInfo&& model) { pipe_node_->AddModel(std::move(model)); }
+  void AddModel(ModelList::Holder model) { pipe_node_->AddModel(std::move(model)); }
   // Full names of every model, depth first.
   std::vector<std::string> ModelNames() const;
   // The full name of the model (searched depth first) whose own or full name
@@ -121,6 +175,8 @@ class HostScene : public QxVant::APP::IHostScene {
 std::string JoinModelName(const std::string& node_name, const std::string& own_name);
 // The text after the last '.' (character-aware), or all of `name`.
 std::string LastNamePiece(const std::string& name);
+// The same as a view into `name`.
+std::string_view LastNamePieceView(const std::string& name);
 
 }  // namespace vanthost
 

@@ -1,5 +1,6 @@
 #include "host/json_records.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -32,6 +33,15 @@ std::string PointerChild(const std::string& path, const std::string& key) {
 std::string PointerChild(const std::string& path, std::size_t index) { return path + "/" + std::to_string(index); }
 
 namespace {
+
+// An object with room for `fields` members. The library's ordered object is
+// a vector of (const name, value) pairs, which it copies, values and all,
+// each time it grows: a report object made with its room is never copied.
+Json ObjectWithRoom(std::size_t fields) {
+  Json out = Json::object();
+  out.get_ref<Json::object_t&>().reserve(fields);
+  return out;
+}
 
 // Deeper record trees than this are no real input; refuse them before the
 // stack runs out.
@@ -81,11 +91,23 @@ Json Floats(const float* values, std::size_t count) {
   return out;
 }
 
+// A byte's value as a hex digit of either case, 0xFF for any other byte.
+constexpr std::array<uint8_t, 256> kHexDigitValues = [] {
+  std::array<uint8_t, 256> values{};
+  for (uint8_t& value : values) value = 0xFF;
+  for (int c = 0; c < 10; ++c) values['0' + c] = static_cast<uint8_t>(c);
+  for (int c = 0; c < 6; ++c) {
+    values['a' + c] = static_cast<uint8_t>(10 + c);
+    values['A' + c] = static_cast<uint8_t>(10 + c);
+  }
+  return values;
+}();
+
+uint8_t HexDigitValue(char c) { return kHexDigitValues[static_cast<unsigned char>(c)]; }
+
 int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+  const uint8_t value = HexDigitValue(c);
+  return value == 0xFF ? -1 : value;
 }
 
 }  // namespace
@@ -129,13 +151,13 @@ bool TextFromJson(const Json& j, const std::string& path, std::string& multibyte
 
 Json BytesToJson(const std::vector<uint8_t>& bytes) {
   static const char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(bytes.size() * 2);
+  std::string hex(bytes.size() * 2, '\0');
+  char* out = hex.data();
   for (uint8_t b : bytes) {
-    hex += kDigits[b >> 4];
-    hex += kDigits[b & 0x0F];
+    *out++ = kDigits[b >> 4];
+    *out++ = kDigits[b & 0x0F];
   }
-  return hex;
+  return Json(std::move(hex));
 }
 
 bool BytesFromJson(const Json& j, const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
@@ -143,11 +165,19 @@ bool BytesFromJson(const Json& j, const std::string& path, std::vector<uint8_t>&
   const std::string& hex = j.get_ref<const std::string&>();
   if (hex.size() % 2 != 0) return Fail(error, path, "hex string of odd length");
   std::vector<uint8_t> out(hex.size() / 2);
+  // Any byte that is not a digit sets bits above the low four in `stray`;
+  // only then is the first one looked for.
+  uint8_t stray = 0;
   for (std::size_t i = 0; i < out.size(); ++i) {
-    const int hi = HexValue(hex[2 * i]);
-    const int lo = HexValue(hex[2 * i + 1]);
-    if (hi < 0 || lo < 0) return Fail(error, path, "not a hex digit at " + std::to_string(hi < 0 ? 2 * i : 2 * i + 1));
-    out[i] = static_cast<uint8_t>(hi * 16 + lo);
+    const uint8_t hi = HexDigitValue(hex[2 * i]);
+    const uint8_t lo = HexDigitValue(hex[2 * i + 1]);
+    stray |= static_cast<uint8_t>(hi | lo);
+    out[i] = static_cast<uint8_t>((hi << 4) | (lo & 0x0F));
+  }
+  if ((stray & 0xF0) != 0) {
+    std::size_t at = 0;
+    while (HexValue(hex[at]) >= 0) ++at;
+    return Fail(error, path, "not a hex digit at " + std::to_string(at));
   }
   bytes = std::move(out);
   return true;
@@ -410,7 +440,7 @@ Json Number(const T& value) {
 
 template <typename R, std::size_t N>
 Json WriteFields(const R& record, const FieldSpec<R> (&fields)[N]) {
-  Json out = Json::object();
+  Json out = ObjectWithRoom(N);
   for (const FieldSpec<R>& field : fields) out[field.name] = field.write(record);
   return out;
 }
@@ -696,7 +726,7 @@ bool CameraFromJson(const Json& j, const std::string& path, HostCamera& c, std::
 }
 
 Json ModelTypeToJson(const Qx3DViewAPI::ModelTypeRecord& t) {
-  Json out = Json::object();
+  Json out = ObjectWithRoom(8);
   out["typeId"] = IdToJson(t.typeId);
   out["ownerId"] = IdToJson(t.ownerId);
   out["texts"] = Json::array({TextToJson(t.texts[0]), TextToJson(t.texts[1]), TextToJson(t.texts[2])});
@@ -756,7 +786,7 @@ void FlattenGeometry(const Qx3DViewAPI::EntityInfo& entity, int depth, Json& ver
 }
 
 Json EntityRecordToJson(const HostEntities& entities, const EntityRecord& record) {
-  Json out = Json::object();
+  Json out = ObjectWithRoom(16);
   out["id"] = IdToJson(record.id);
   out["kind"] = EntityKindName(record.kind);
   out["name"] = TextToJson(record.name);
@@ -799,12 +829,12 @@ Json EntityRecordToJson(const HostEntities& entities, const EntityRecord& record
 }  // namespace
 
 Json HostStateToJson(const ReferenceHost& host, const std::optional<std::string>& settings_file) {
-  Json state = Json::object();
+  Json state = ObjectWithRoom(12);
   state["camera"] = CameraToJson(host.View().Camera());
 
   Json registrations = Json::array();
   for (const auto& r : host.Messages().Registrations()) {
-    Json item = Json::object();
+    Json item = ObjectWithRoom(8);
     item["id"] = IdToJson(r.id);
     item["name"] = TextToJson(r.name);
     Json codes = Json::array();
@@ -830,7 +860,7 @@ Json HostStateToJson(const ReferenceHost& host, const std::optional<std::string>
 
   Json materials = Json::array();
   for (const auto& m : entities.Materials()) {
-    Json item = Json::object();
+    Json item = ObjectWithRoom(8);
     item["id"] = IdToJson(m.id);
     item["kind"] = m.info.kind;
     item["textureId"] = IdToJson(m.info.textureId);
@@ -843,7 +873,7 @@ Json HostStateToJson(const ReferenceHost& host, const std::optional<std::string>
 
   Json textures = Json::array();
   for (const auto& t : entities.Textures()) {
-    Json item = Json::object();
+    Json item = ObjectWithRoom(8);
     item["id"] = IdToJson(t.id);
     item["text"] = TextToJson(t.text);
     item["width"] = t.info.image.width;
@@ -858,7 +888,7 @@ Json HostStateToJson(const ReferenceHost& host, const std::optional<std::string>
 
   Json posted = Json::array();
   for (const auto& p : host.Messages().Posted()) {
-    Json item = Json::object();
+    Json item = ObjectWithRoom(8);
     item["event"] = CodeToJson(p.eventCode);
     item["target"] = IdToJson(p.targetId);
     item["sender"] = TextToJson(p.senderName);

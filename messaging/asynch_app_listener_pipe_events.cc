@@ -70,7 +70,8 @@ bool CAsynchAppListener::RepostPipes() {
   // A copy: the host acts on each message at once and may reach the store.
   // Each message points into it, so it lives until every message is posted.
   auto pipes = store->CustomPipes;
-  for (auto& entry : pipes) PostHostMessage(MakeAddEntityMessage(entry.second));
+  PipeMessagePoster poster = PipeMessagePoster::AddEntity();
+  for (auto& entry : pipes) poster.Post(&entry.second);
   return true;
 }
 

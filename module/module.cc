@@ -30,6 +30,10 @@ void Module::DestroyAll() {
   }
   for (auto it = destroyers.rbegin(); it != destroyers.rend(); ++it) (*it)();
   std::lock_guard<std::mutex> guard(mutex_);
+  // Forgotten with the slots, not before: a destructor that asks for another
+  // object finds it as before.
+  for (std::atomic<void*>* cached : cached_) cached->store(nullptr, std::memory_order_release);
+  cached_.clear();
   slots_.clear();
 }
 

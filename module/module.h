@@ -11,6 +11,7 @@
 #ifndef QXVANT_MODULE_MODULE_H_
 #define QXVANT_MODULE_MODULE_H_
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,8 +32,13 @@ class Module {
  public:
   // The single instance of T, created on first use. T's constructor may be
   // private if T befriends qxvant::Module.
+  //
+  // Once made, an instance is found with one load and no lock: the send
+  // pool is reached on every send, from any thread.
   template <typename T>
   static T& Get() {
+    std::atomic<void*>& cached = Cached<T>();
+    if (void* object = cached.load(std::memory_order_acquire)) return *static_cast<T*>(object);
     Module& module = Instance();
     std::lock_guard<std::mutex> guard(module.mutex_);
     void*& slot = module.Slot(Key<T>());
@@ -40,6 +46,10 @@ class Module {
       T* object = new T();
       slot = object;
       module.destroyers_.push_back([object]() { delete object; });
+    }
+    if (cached.load(std::memory_order_relaxed) == nullptr) {
+      module.cached_.push_back(&cached);
+      cached.store(slot, std::memory_order_release);
     }
     return *static_cast<T*>(slot);
   }
@@ -84,12 +94,20 @@ class Module {
     static const char key = 0;
     return &key;
   }
+  // T's instance once made, null again after Reset. Trivially destructible:
+  // it outlives nothing it points to.
+  template <typename T>
+  static std::atomic<void*>& Cached() {
+    static std::atomic<void*> cached{nullptr};
+    return cached;
+  }
   void*& Slot(const void* key);
   void DestroyAll();
 
   std::mutex mutex_;
   std::vector<std::pair<const void*, void*>> slots_;
   std::vector<std::function<void()>> destroyers_;
+  std::vector<std::atomic<void*>*> cached_;  // the Cached<T>() that are set
   std::vector<void (*)()> load_time_;  // in registration order
   QxVant::APP::HostBlock host_;
   ViewMetrics metrics_;

@@ -1,5 +1,8 @@
 #include "pipe/pipe_data_store.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -13,18 +16,78 @@ namespace QxVantAppAsynchCMDManager {
 
 CPipeDataStore* GetPipeDataStore() { return &qxvant::Module::Get<CPipeDataStore>(); }
 
+namespace {
+
+using PipeNode = decltype(CPipeDataStore::CustomPipes)::node_type;
+
+// An empty pipe under an empty key, in a node of its own.
+PipeNode NewPipeNode() {
+  decltype(CPipeDataStore::CustomPipes) spare;
+  return spare.extract(spare.emplace().first);
+}
+
+}  // namespace
+
+std::vector<Qx3DViewAPI::EntityInfo*> CPipeDataStore::AddPipes(std::vector<KeyedPipe>& pipes) {
+  std::vector<Qx3DViewAPI::EntityInfo*> records(pipes.size(), nullptr);
+  // In key order, and of one key in the order given: the map is then walked
+  // once, each insert next to the previous one.
+  std::vector<std::size_t> order(pipes.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  // A merge sort: it keeps the order of equal keys, and follows the runs
+  // of ordered keys a scene's numbering gives.
+  std::stable_sort(order.begin(), order.end(), [&pipes](std::size_t a, std::size_t b) {
+    return platform::CompareText(pipes[a].key, pipes[b].key) < 0;
+  });
+
+  // No stored key before `next` comes after the keys still to store.
+  auto next = CustomPipes.begin();
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    KeyedPipe& entry = pipes[order[k]];
+    // Of one key only the last pipe is kept; the others stay where they are.
+    if (k + 1 < order.size() && pipes[order[k + 1]].key == entry.key) {
+      records[order[k]] = entry.pipe;
+      continue;
+    }
+    if (next != CustomPipes.end() && CustomPipes.key_comp()(next->first, entry.key)) {
+      next = CustomPipes.lower_bound(entry.key);
+    }
+    if (next != CustomPipes.end() && next->first == entry.key) {
+      next->second = std::move(*entry.pipe);
+      records[order[k]] = &next->second;
+      ++next;
+    } else {
+      // Inserted just before `next`, which stays the first key after it.
+      records[order[k]] = &CustomPipes.emplace_hint(next, std::move(entry.key), std::move(*entry.pipe))->second;
+    }
+  }
+  return records;
+}
+
 bool CPipeDataStore::ImportCustomPipeInfo(const Qx3DViewAPI::DataBinExtention& record) {
   if (record.type != texts::kCustomPipeInfoType) return false;
 
   QxVant::APP::IHostModelData* model_data = qxvant::Module::Host().ModelData();
   if (model_data != nullptr) {
+    // Each pipe is decoded into a map node of its own, which is then linked
+    // in: nothing is moved once decoded.
+    PipeNode node;
     for (const std::vector<uint8_t>& block : record.blocks) {
-      Qx3DViewAPI::EntityInfo entity;
-      std::string key;
+      if (node.empty()) node = NewPipeNode();
       // A block the host cannot decode, or an entity without a pipe key, is
       // skipped: the rest of the document still loads.
-      if (!model_data->DecodeEntity(block, entity) || !GetPipeKey(entity.name, key)) continue;
-      CustomPipes[key] = std::move(entity);
+      if (!model_data->DecodeEntity(block, node.mapped()) || !GetPipeKey(node.mapped().name, node.key())) {
+        node.mapped() = Qx3DViewAPI::EntityInfo();
+        continue;
+      }
+      // A saved store lists its pipes in key order: each goes after the last
+      // one stored, found without a search.
+      auto at = CustomPipes.insert(CustomPipes.end(), std::move(node));
+      if (!node.empty()) {
+        // The key was stored before: the later pipe replaces it.
+        at->second = std::move(node.mapped());
+        node.mapped() = Qx3DViewAPI::EntityInfo();
+      }
     }
   }
 
@@ -45,6 +108,7 @@ bool CPipeDataStore::ExportCustomPipeInfo(Qx3DViewAPI::DataBinExtention& record)
 
   QxVant::APP::IHostModelData* model_data = qxvant::Module::Host().ModelData();
   if (model_data != nullptr) {
+    record.blocks.reserve(record.blocks.size() + CustomPipes.size());
     for (const auto& entry : CustomPipes) {
       std::vector<uint8_t> bytes;
       if (model_data->EncodeEntity(entry.second, bytes, 0, std::string())) {

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "qxvant/codec/insect_info.h"
 #include "platform/codepage.h"
@@ -29,6 +30,19 @@ class CPipeDataStore {
   // By collision key: "<firstPipe>_<secondPipe>" as the record names them.
   std::map<std::string, InsectInfo, platform::TextLess> PipeCollisions;
 
+  // A pipe to store and the key to store it under.
+  struct KeyedPipe {
+    std::string key;
+    Qx3DViewAPI::EntityInfo* pipe;
+  };
+  // Stores each pipe under its key, moved into CustomPipes, as inserting them
+  // one after the other would: a later pipe of a key replaces an earlier
+  // one. One ordered walk of the map instead of a search per pipe. Returns,
+  // for each entry of `pipes` in order, the record that holds its pipe now:
+  // the stored one, or the caller's own where a later pipe of the batch took
+  // its key (that pipe is not moved). Moves the keys out of `pipes`.
+  // REQUIRES: no two entries point to the same pipe.
+  std::vector<Qx3DViewAPI::EntityInfo*> AddPipes(std::vector<KeyedPipe>& pipes);
   // Adds the pipes and collision records of a document record (type
   // CustomPipeInfo) to CustomPipes and PipeCollisions, a later one of a key
   // replacing an earlier; blocks that do not decode, and pipes without a key,

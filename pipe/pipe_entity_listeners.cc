@@ -52,19 +52,24 @@ bool CPipeAddEntityListener::OnCustomData(const Qx3DViewAPI::DataBinExtention& i
   // The collision results belong to the previous set of pipes.
   store.PipeCollisions.clear();
 
-  for (Qx3DViewAPI::EntityInfo& pipe : request.children) {
+  std::vector<Qx3DViewAPI::EntityInfo>& pipes = request.children;
+  std::vector<CPipeDataStore::KeyedPipe> keyed;
+  keyed.reserve(pipes.size());
+  for (Qx3DViewAPI::EntityInfo& pipe : pipes) {
     // Made at its exact size: the store keeps it.
     std::string name;
     name.reserve(sizeof texts::kCustomPrefix + pipe.name.size());
     name.append(texts::kCustomPrefix).append(".").append(pipe.name);
     pipe.name = std::move(name);
     std::string key;
-    if (!GetPipeKey(pipe.name, key)) continue;
-    // The store takes the decoded pipe over, and the message carries the
-    // stored record: the same entity, never copied.
-    Qx3DViewAPI::EntityInfo& stored = store.CustomPipes.insert_or_assign(std::move(key), std::move(pipe)).first->second;
-    PostHostMessage(MakeAddEntityMessage(stored));
+    if (GetPipeKey(pipe.name, key)) keyed.push_back({std::move(key), &pipe});
   }
+
+  // The store takes the decoded pipes over, and each message carries the
+  // record that holds its pipe now: the stored one, never a copy.
+  const std::vector<Qx3DViewAPI::EntityInfo*> records = store.AddPipes(keyed);
+  PipeMessagePoster poster = PipeMessagePoster::AddEntity();
+  for (Qx3DViewAPI::EntityInfo* record : records) poster.Post(record);
   return true;
 }
 
@@ -94,7 +99,8 @@ bool CPipeDelEntityListener::OnCustomData(const Qx3DViewAPI::DataBinExtention& i
 
   // The application listener takes each pipe out of the store when its
   // message arrives.
-  for (std::string& key : keys) PostHostMessage(MakeDelEntityMessage(key));
+  PipeMessagePoster poster = PipeMessagePoster::DelEntity();
+  for (std::string& key : keys) poster.Post(&key);
   return true;
 }
 

@@ -1,45 +1,33 @@
 #include "pipe/pipe_messages.h"
 
-#include <cstdint>
-
 #include "common/system_texts.h"
 #include "module/module.h"
-#include "platform/guid.h"
 #include "qxvant/message_ids.h"
 
 namespace QxVantAppAsynchCMDManager {
 
-namespace {
-
-QxVant::APP::System::HostMessage MakeMessage(const QxVant::ID& target, uint32_t event_code,
-                                             void* data) {
-  QxVant::APP::System::HostMessage message;
-  message.messageId = QxVant::NewId();
-  message.targetId = target;
-  message.senderName = texts::kSenderName;
-  message.number = 0;
-  message.eventCode = event_code;
+PipeMessagePoster::PipeMessagePoster(const QxVant::ID& target, uint32_t event_code) {
+  message_.targetId = target;
+  message_.senderName = texts::kSenderName;
+  message_.number = 0;
+  message_.eventCode = event_code;
   // The code list the module's own registrations carry.
-  message.codes.assign(1, static_cast<uint32_t>(kEventPeriodic));
-  message.data = data;
-  return message;
+  message_.codes.assign(1, static_cast<uint32_t>(kEventPeriodic));
 }
 
-}  // namespace
+PipeMessagePoster PipeMessagePoster::AddEntity() { return PipeMessagePoster(ID_PIPE_ADD_ENTITY, kMessageAddEntity); }
 
-QxVant::APP::System::HostMessage MakeAddEntityMessage(Qx3DViewAPI::EntityInfo& entity) {
-  return MakeMessage(ID_PIPE_ADD_ENTITY, kMessageAddEntity, &entity);
-}
+PipeMessagePoster PipeMessagePoster::DelEntity() { return PipeMessagePoster(ID_PIPE_DEL_ENTITY, kMessageDelEntity); }
 
-QxVant::APP::System::HostMessage MakeDelEntityMessage(std::string& key) {
-  return MakeMessage(ID_PIPE_DEL_ENTITY, kMessageDelEntity, &key);
-}
-
-bool PostHostMessage(const QxVant::APP::System::HostMessage& message) {
+bool PipeMessagePoster::Post(void* data) {
   QxVant::APP::IHostMessageSystem* messages = qxvant::Module::Host().Messages();
   if (messages == nullptr) return false;
+  message_.messageId = QxVant::NewId();
+  message_.data = data;
   int32_t result = 0;  // the host's answer word; nothing depends on it
-  messages->PostMessage(message, result);
+  messages->PostMessage(message_, result);
+  // The data is the caller's and lives no longer than this call.
+  message_.data = nullptr;
   return true;
 }
 

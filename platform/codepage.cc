@@ -435,9 +435,8 @@ std::vector<std::string> SplitChars(const std::string& text, char c) {
   return fields;
 }
 
-int CompareText(const std::string& a, const std::string& b) {
-  // The code page is read once per comparison; pipe keys and names are
-  // compared on every store look-up.
+int CompareTextByUnits(const std::string& a, const std::string& b) {
+  // The code page is read once per comparison.
   const bool* lead = LeadBytes().lead;
   const auto unit_at = [lead](const std::string& text, std::size_t pos, std::size_t& length) {
     const uint32_t first = static_cast<uint8_t>(text[pos]);

@@ -66,11 +66,31 @@ std::size_t FindText(const std::string& text, const std::string& needle, std::si
 // trailing separator gives an empty last field); an empty text gives none.
 std::vector<std::string> SplitChars(const std::string& text, char c);
 
+// The character walk of CompareText.
+int CompareTextByUnits(const std::string& a, const std::string& b);
+
 // Character-wise comparison: lead-then-trail as one unit, byte values
 // unsigned, case-sensitive. Negative, zero or positive. A double-byte unit
 // is lead * 256 + trail, so it sorts after every single byte, as the
 // multibyte C runtime's comparison sorts.
-int CompareText(const std::string& a, const std::string& b);
+//
+// Inline for the common case, texts that first differ in an ASCII byte (the
+// store's keys are compared on every look-up). Up to the first byte that
+// differs both texts split into the same characters; no code page has a
+// lead byte below 0x80, so two differing bytes below 0x80 are single
+// characters, or trail bytes of the same lead, and order the texts as bytes.
+// A text that is the other's first bytes comes first (a lone lead byte at
+// its end is a single-byte unit, below the other's double-byte one).
+inline int CompareText(const std::string& a, const std::string& b) {
+  const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+  std::size_t k = 0;
+  while (k < common && a[k] == b[k]) ++k;
+  if (k == common) return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+  const unsigned char byte_a = static_cast<unsigned char>(a[k]);
+  const unsigned char byte_b = static_cast<unsigned char>(b[k]);
+  if (byte_a < 0x80 && byte_b < 0x80) return byte_a < byte_b ? -1 : 1;
+  return CompareTextByUnits(a, b);
+}
 
 struct TextLess {
   bool operator()(const std::string& a, const std::string& b) const { return CompareText(a, b) < 0; }

@@ -236,7 +236,7 @@ int DecodeBlock(const BlockOptions& options) {
     std::cerr << "vanthost: note: " << block.Remaining() << " byte(s) left after the " << options.kind
               << " value, from byte offset " << block.Position() << "\n";
   }
-  if (!WriteOutput(options.output, value.dump(2, ' ', false, OrderedJson::error_handler_t::replace) + "\n", error)) return Error(error);
+  if (!WriteJsonOutput(options.output, value, 2, error)) return Error(error);
   return 0;
 }
 

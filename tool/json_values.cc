@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "host/json_records.h"
+#include "host/json_text_reader.h"
 #include "tool/output_file.h"
 
 namespace vanthost {
@@ -20,6 +21,9 @@ int HexDigit(char c) {
 
 bool ParseJsonText(const std::string& text, Json& value, std::string& error) {
   if (!CheckJsonNesting(text, kMaxJsonNesting, error)) return false;
+  // The fast reader takes any valid text; what it refuses, the library reads
+  // again to say where and why.
+  if (ReadJsonText(text, value)) return true;
   try {
     value = Json::parse(text);
   } catch (const Json::exception& parse_error) {

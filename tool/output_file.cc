@@ -12,6 +12,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "host/json_text_writer.h"
 #include "tool/tool_os.h"
 
 namespace vanthost {
@@ -87,17 +88,25 @@ bool ReadInput(const std::string& path, std::string& content, std::string& error
 
 bool CheckJsonNesting(const std::string& text, int limit, std::string& error) {
   int depth = 0;
-  bool in_string = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  const char* const begin = text.data();
+  const std::size_t size = text.size();
+  for (std::size_t i = 0; i < size; ++i) {
     const char c = text[i];
-    if (in_string) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        in_string = false;
+    if (c == '"') {
+      // To the closing quote, over escapes; long strings (hex blocks) are
+      // crossed with memchr, not byte by byte.
+      for (;;) {
+        const auto* quote = static_cast<const char*>(std::memchr(begin + i + 1, '"', size - i - 1));
+        if (quote == nullptr) return true;  // an open string: the parser says where
+        const std::size_t end = static_cast<std::size_t>(quote - begin);
+        const auto* escape = static_cast<const char*>(std::memchr(begin + i + 1, '\\', end - i - 1));
+        if (escape == nullptr) {
+          i = end;
+          break;
+        }
+        i = static_cast<std::size_t>(escape - begin) + 1;  // the escaped byte, which may be a quote
+        if (i + 1 >= size) return true;
       }
-    } else if (c == '"') {
-      in_string = true;
     } else if (c == '[' || c == '{') {
       if (++depth > limit) {
         error = "not valid JSON: nested deeper than " + std::to_string(limit) + " levels at byte " +
@@ -107,6 +116,51 @@ bool CheckJsonNesting(const std::string& text, int limit, std::string& error) {
     } else if (c == ']' || c == '}') {
       --depth;
     }
+  }
+  return true;
+}
+
+bool WriteJsonOutput(const std::string& path, const nlohmann::ordered_json& value, int indent, std::string& error) {
+  std::string text;
+  if (IsStdStream(path)) {
+    WriteJsonText(value, indent, text);
+    text += '\n';
+    return WriteOutput(path, text, error);
+  }
+  const std::string temp = TempNameFor(path);
+  bool written = false;
+  {
+    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+    if (!file) {
+      error = "cannot write " + path + ": " + std::strerror(errno);
+      return false;
+    }
+    constexpr std::size_t kPiece = 1u << 20;
+    try {
+      WriteJsonText(value, indent, text, kPiece, [&](std::string& piece) {
+        file.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+        piece.clear();
+      });
+    } catch (...) {
+      // Out of memory half way: no half-written temporary file stays.
+      file.close();
+      std::remove(temp.c_str());
+      throw;
+    }
+    text += '\n';
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    file.flush();
+    written = static_cast<bool>(file);
+  }
+  if (!written) {
+    error = "cannot write " + path;
+    std::remove(temp.c_str());
+    return false;
+  }
+  if (!tool_os::RenameOver(temp, path)) {
+    error = "cannot replace " + path + ": " + std::strerror(errno);
+    std::remove(temp.c_str());
+    return false;
   }
   return true;
 }

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 namespace vanthost {
 
 // The largest input a verb reads: the scenario `vanthost generate` writes
@@ -32,6 +34,11 @@ bool CheckJsonNesting(const std::string& text, int limit, std::string& error);
 // Writes `content` to `path` (atomically), or to stdout when `path` is empty
 // or "-". False with `error` set on failure; the target is then unchanged.
 bool WriteOutput(const std::string& path, const std::string& content, std::string& error);
+
+// Writes the JSON text of `value` and a line break as WriteOutput writes a
+// result; to a file in pieces, as it is made, so that a large report is
+// never held whole in memory.
+bool WriteJsonOutput(const std::string& path, const nlohmann::ordered_json& value, int indent, std::string& error);
 
 // `message` on one line: line breaks and other control characters (from a
 // file name or a field name, say) become \n, \r, \t or \xHH.

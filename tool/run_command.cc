@@ -84,8 +84,7 @@ int RunScenarioCommand(const RunOptions& options) {
   }
   if (!pictures.empty()) result.report["pictures"] = picture_report;
 
-  const std::string report = result.report.dump(2, ' ', false, OrderedJson::error_handler_t::replace) + "\n";
-  if (!WriteOutput(options.output, report, error)) return Error(error);
+  if (!WriteJsonOutput(options.output, result.report, 2, error)) return Error(error);
   if (!result.failed.empty()) {
     std::cerr << "vanthost: note: " << result.failed.size() << " expectation(s) failed (see the steps' \"message\")\n";
   }

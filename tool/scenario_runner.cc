@@ -39,6 +39,8 @@ class Player {
 
   OrderedJson Play(std::size_t index, const Step& step) {
     report_ = OrderedJson::object();
+    // Room for every field a verb adds: the object is not copied as it grows.
+    report_.get_ref<OrderedJson::object_t&>().reserve(8);
     report_["step"] = index;
     report_["verb"] = step.verb;
     // Every step answers; the field keeps this place whatever the verb adds.
@@ -308,6 +310,8 @@ bool RunScenario(const Scenario& scenario, const std::string& plugin_path, RunRe
       live(live_player);
     }
     run.report = OrderedJson::object();
+    // Room for the pictures' field too: a growing object copies what it holds.
+    run.report.get_ref<OrderedJson::object_t&>().reserve(4);
     run.report["steps"] = std::move(steps);
     run.report["snapshots"] = std::move(player.Snapshots());
     run.report["state"] = player.TakeState();

@@ -4,6 +4,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -40,8 +41,23 @@ bool ReadUrandom(uint8_t* bytes, std::size_t size) {
 struct RandomBatch {
   uint8_t bytes[4096] = {};
   std::size_t used = sizeof bytes;
-  pid_t owner = 0;
+  uint64_t forks = 0;
 };
+
+// Forks seen by this process and its ancestors: a child counts its fork
+// before it runs on, so a batch fetched before the fork is never used after
+// it. Asking the process id instead would be a system call per GUID.
+std::atomic<uint64_t> g_forks{0};
+
+void CountFork() { g_forks.fetch_add(1, std::memory_order_relaxed); }
+
+// The fork count, or, where the fork handler could not be registered, the
+// process id (asked on every call).
+uint64_t ProcessGeneration() {
+  static const bool counted = pthread_atfork(nullptr, nullptr, &CountFork) == 0;
+  if (!counted) return static_cast<uint64_t>(getpid()) << 32;
+  return g_forks.load(std::memory_order_relaxed);
+}
 
 bool FillFromKernel(uint8_t* bytes, std::size_t size) {
   std::size_t done = 0;
@@ -56,14 +72,14 @@ bool FillFromKernel(uint8_t* bytes, std::size_t size) {
 
 bool TakeRandom(uint8_t* bytes, std::size_t size) {
   thread_local RandomBatch batch;
-  const pid_t self = getpid();
-  if (batch.owner != self || batch.used + size > sizeof batch.bytes) {
+  const uint64_t self = ProcessGeneration();
+  if (batch.forks != self || batch.used + size > sizeof batch.bytes) {
     if (!FillFromKernel(batch.bytes, sizeof batch.bytes)) {
       batch.used = sizeof batch.bytes;
       return false;
     }
     batch.used = 0;
-    batch.owner = self;
+    batch.forks = self;
   }
   std::memcpy(bytes, batch.bytes + batch.used, size);
   // Bytes handed out are wiped: nothing keeps a copy of an issued GUID.

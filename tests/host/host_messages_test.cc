@@ -159,6 +159,30 @@ TEST_F(MessageSystemTest, PostedAddEntityReachesListenersAndEntersTheScene) {
   EXPECT_EQ(posted.dataText, std::optional<std::string>("Custom.A_B_7"));
 }
 
+TEST_F(MessageSystemTest, PostedAndSceneEntityStayAsPostedWhenEitherSideChanges) {
+  // The posted record and the scene share one value: the poster's later
+  // edits reach neither, and a model replaced in the scene leaves the record.
+  Qx3DViewAPI::EntityInfo pipe;
+  pipe.name = "Custom.A_B_7";
+  pipe.flag = 1;
+  HostMessage message;
+  message.eventCode = ids::kMessageAddEntity;
+  message.data = &pipe;
+  int32_t result = -1;
+  ASSERT_TRUE(messages_.PostMessage(message, result));
+  pipe.flag = 2;
+  ASSERT_EQ(scene_.PipeNode().Models().size(), 1u);
+  EXPECT_EQ(scene_.PipeNode().Models()[0].flag, 1);
+  Qx3DViewAPI::EntityInfo replacement = pipe;
+  replacement.flag = 3;
+  scene_.AddModel(replacement);
+  EXPECT_EQ(scene_.PipeNode().Models()[0].flag, 3);
+  ASSERT_TRUE(messages_.Posted()[0].entity.has_value());
+  EXPECT_EQ(messages_.Posted()[0].entity->flag, 1);
+  EXPECT_TRUE(scene_.RemoveModel("Custom.A_B_7", 0, 0));
+  EXPECT_EQ(messages_.Posted()[0].entity->name, "Custom.A_B_7");
+}
+
 TEST_F(MessageSystemTest, PostedDeleteRecordsTheKeyAndLeavesTheScene) {
   scene_.AddModel(Qx3DViewAPI::EntityInfo());
   std::string key = "7";

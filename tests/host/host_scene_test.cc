@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "common/system_texts.h"
 #include "host/host_model_data.h"
 
@@ -118,6 +123,62 @@ TEST(HostSceneTest, LookUpsFollowRemovalsAndReplacements) {
   scene.AddModel(Model("Custom.A_B_8", 5));
   ASSERT_TRUE(scene.FindEntityInfo("A_B_8", found));
   EXPECT_EQ(found.flag, 5);
+}
+
+TEST(HostSceneTest, IndexedLookUpsAgreeWithALinearSearch) {
+  // Adds, replacements and removals in a random order over names whose last
+  // pieces collide (and some GBK ones), checked after every change against a
+  // plain list searched from the front.
+  std::vector<std::string> names;
+  for (int node = 0; node < 6; ++node) {
+    for (int key = 0; key < 40; ++key) names.push_back("P" + std::to_string(node) + ".A_B_" + std::to_string(key));
+  }
+  for (int key = 0; key < 20; ++key) names.push_back("\xB9\xDC.A_\xB4\x5F_" + std::to_string(key));
+  names.push_back("A_B_3");  // a last piece with no dot
+  HostScene scene;
+  std::vector<EntityInfo> linear;
+  std::mt19937 random(7);
+  for (int change = 0; change < 3000; ++change) {
+    const std::string& name = names[random() % names.size()];
+    const auto at = std::find_if(linear.begin(), linear.end(), [&](const EntityInfo& m) { return m.name == name; });
+    const auto what = random() % 10;
+    if (what < 6) {
+      const EntityInfo model = Model(name, static_cast<uint8_t>(change));
+      scene.AddModel(model);
+      if (at != linear.end()) {
+        *at = model;
+      } else {
+        linear.push_back(model);
+      }
+    } else if (what < 9) {
+      const std::string given = what == 8 ? kNode + "." + name : name;
+      EXPECT_EQ(scene.RemoveModel(given, 0, 0), at != linear.end()) << given;
+      if (at != linear.end()) linear.erase(at);
+    } else if (change % 500 == 9) {
+      scene.PipeNode().ClearModels();
+      linear.clear();
+    }
+    ASSERT_EQ(scene.PipeNode().Models().size(), linear.size());
+    for (std::size_t i = 0; i < linear.size(); ++i) {
+      ASSERT_EQ(scene.PipeNode().Models()[i].name, linear[i].name) << "change " << change;
+    }
+    const std::string& probe = names[random() % names.size()];
+    const std::string key = LastNamePiece(probe);
+    const auto by_key = std::find_if(linear.begin(), linear.end(),
+                                     [&](const EntityInfo& m) { return LastNamePiece(m.name) == key; });
+    EntityInfo found;
+    ASSERT_EQ(scene.FindEntityInfo(key, found), by_key != linear.end()) << key;
+    if (by_key != linear.end()) {
+      EXPECT_EQ(found.name, by_key->name);
+      EXPECT_EQ(found.flag, by_key->flag);
+    }
+    const bool named = std::any_of(linear.begin(), linear.end(), [&](const EntityInfo& m) { return m.name == probe; });
+    std::string full;
+    ASSERT_EQ(scene.FullNameOf(kNode + "." + probe, full), named) << probe;
+    if (named) {
+      EXPECT_EQ(full, kNode + "." + probe);
+    }
+  }
 }
 
 TEST(HostSceneTest, AnOwnNameThatIsAlsoAFullNameFindsTheEarlierModel) {

@@ -117,6 +117,14 @@ TEST(JsonScalarsTest, CodesColoursAndBytes) {
   ASSERT_TRUE(BytesFromJson("00AB10", "/b", bytes, error));
   EXPECT_EQ(bytes, (std::vector<uint8_t>{0x00, 0xAB, 0x10}));
   EXPECT_FALSE(BytesFromJson("0g", "/b", bytes, error));
+  // The first byte that is not a digit is named, whatever follows it; the
+  // bytes already there stay.
+  const std::string long_hex = std::string(300, 'f') + "0x" + std::string(40, 'g');
+  EXPECT_FALSE(BytesFromJson(long_hex, "/b", bytes, error));
+  EXPECT_EQ(error, "/b: not a hex digit at 301");
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{0x00, 0xAB, 0x10}));
+  ASSERT_TRUE(BytesFromJson(std::string(300, 'F'), "/b", bytes, error));
+  EXPECT_EQ(bytes, std::vector<uint8_t>(150, 0xFF));
 }
 
 EntityInfo SampleEntity() {

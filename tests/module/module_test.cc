@@ -51,6 +51,16 @@ TEST_F(ModuleTest, ResetDestroysNewestFirstAndForgetsTheHostBlock) {
   EXPECT_EQ(Module::Host().entries[0], nullptr);
 }
 
+TEST_F(ModuleTest, AfterResetTheNextUseMakesANewInstance) {
+  Module::Get<Tracked<5>>();
+  Module::Get<Tracked<5>>();
+  Module::Reset();
+  EXPECT_FALSE(Module::Exists<Tracked<5>>());
+  Module::Get<Tracked<5>>();
+  EXPECT_TRUE(Module::Exists<Tracked<5>>());
+  EXPECT_EQ(Events(), (std::vector<std::string>{"make 5", "destroy 5", "make 5"}));
+}
+
 TEST_F(ModuleTest, LoadTimeObjectsAreMadeAtOnceAndAgainAfterEveryReset) {
   // Registered once for the whole program, as a static registrar would.
   static const bool registered = Module::CreateAtLoad<Tracked<3>>();

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "common/system_texts.h"
 #include "qxvant/codec/data_block_ext.h"
 #include "module/module.h"
+#include "platform/codepage.h"
 #include "platform/guid.h"
 #include "qxvant/message_ids.h"
 #include "pipe_host_fixture.h"
@@ -78,6 +80,60 @@ TEST_F(PipeDataStoreTest, IsOnePerModule) {
   store().CustomPipes["7"] = Pipe("Custom.A_B_7");
   qxvant::Module::Reset();
   EXPECT_TRUE(store().CustomPipes.empty());
+}
+
+TEST_F(PipeDataStoreTest, AddPipesStoresAsOneInsertAfterAnotherWould) {
+  struct Case {
+    std::vector<std::string> stored;  // keys already in the store
+    std::vector<std::string> added;   // keys of the batch, in order
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {{}, {"3", "1", "2"}},
+      {{}, {"7", "7", "5", "7"}},                      // the last of a key stays
+      {{"10", "30", "50"}, {"20", "60", "40", "05"}},  // between, after and before stored keys
+      {{"2", "4"}, {"4", "2", "3", "4"}},              // stored keys replaced
+      {{"b"}, {"\xB4\x5F", "\xFF", "a", "\xB4\x5F", "b"}},  // character order, not byte order
+  };
+  for (const Case& c : cases) {
+    store().Clear();
+    std::map<std::string, EntityInfo, platform::TextLess> expected;
+    for (const std::string& key : c.stored) {
+      store().CustomPipes[key] = Pipe("S_" + key);
+      expected[key] = Pipe("S_" + key);
+    }
+    std::vector<EntityInfo> pipes;
+    for (std::size_t i = 0; i < c.added.size(); ++i) {
+      pipes.push_back(Pipe("A" + std::to_string(i) + "_" + c.added[i], static_cast<uint8_t>(i)));
+    }
+    std::vector<CPipeDataStore::KeyedPipe> keyed;
+    for (std::size_t i = 0; i < c.added.size(); ++i) keyed.push_back({c.added[i], &pipes[i]});
+    // What each pipe's message would carry, inserted one after the other.
+    std::vector<std::string> carried;
+    for (std::size_t i = 0; i < c.added.size(); ++i) {
+      expected.insert_or_assign(c.added[i], pipes[i]);
+      carried.push_back(pipes[i].name);
+    }
+
+    const std::vector<EntityInfo*> records = store().AddPipes(keyed);
+
+    ASSERT_EQ(store().CustomPipes.size(), expected.size());
+    auto want = expected.begin();
+    for (const auto& entry : store().CustomPipes) {
+      EXPECT_EQ(entry.first, want->first);
+      EXPECT_EQ(entry.second.name, want->second.name);
+      EXPECT_EQ(entry.second.colour, want->second.colour);
+      ++want;
+    }
+    ASSERT_EQ(records.size(), c.added.size());
+    for (std::size_t i = 0; i < c.added.size(); ++i) {
+      EXPECT_EQ(records[i]->name, carried[i]) << i;
+      bool last_of_key = true;
+      for (std::size_t j = i + 1; j < c.added.size(); ++j) last_of_key = last_of_key && c.added[j] != c.added[i];
+      // The last of a key is the stored record; an earlier one stays where it was.
+      EXPECT_EQ(records[i], last_of_key ? &store().CustomPipes.at(c.added[i]) : &pipes[i]) << i;
+    }
+  }
 }
 
 TEST_F(PipeDataStoreTest, ImportRefusesOtherRecordTypes) {

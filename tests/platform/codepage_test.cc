@@ -138,6 +138,12 @@ TEST(CodePageTest, ComparisonIsCharacterWise) {
       // byte, even 0xFF, which the byte order would put first.
       {"\xFF", "\x81\x40", -1},
       {"\xB4", kQue, -1},  // a lone lead byte at the end
+      {"ab\xFF", "ab\x81\x40", -1},
+      // Trail bytes below 0x80 of one lead, and a lone lead byte that ends
+      // the shorter text, after a shared beginning.
+      {"\x81\x7A", "\x81\x41", 1},
+      {"k" + kQue + "\xB4", "k" + kQue + "\xB4\x5F", -1},
+      {kQue + "_7", kQue + "_10", 1},
   };
   for (const Case& c : cases) {
     const int result = CompareText(c.a, c.b);
@@ -145,6 +151,9 @@ TEST(CodePageTest, ComparisonIsCharacterWise) {
     EXPECT_EQ(sign, c.sign) << c.a << " vs " << c.b;
     const int reverse = CompareText(c.b, c.a);
     EXPECT_EQ((reverse > 0) - (reverse < 0), -c.sign) << c.b << " vs " << c.a;
+    // The inline shortcut and the character walk agree.
+    const int walked = platform::CompareTextByUnits(c.a, c.b);
+    EXPECT_EQ((walked > 0) - (walked < 0), c.sign) << c.a << " vs " << c.b;
   }
 }
 

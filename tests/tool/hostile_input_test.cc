@@ -59,6 +59,20 @@ TEST(HostileInput, ScenariosAreRefusedWithOneLine) {
   }
 }
 
+TEST(HostileInput, BracketsInsideStringsAreNotNesting) {
+  // The nesting check crosses strings whole, escaped quotes and backslashes
+  // included: brackets inside them do not count, those after them do.
+  TempDir dir;
+  const std::string brackets = Repeat("[", 1000) + "\\\"" + Repeat("{", 1000) + "\\\\";
+  const std::string fine = "{\"about\": \"" + brackets + "\", \"steps\": [{\"wait\": 1}]}";
+  const ToolResult ran = RunTool({"run", dir.Write("fine.json", fine), "--plugin", QXVANT_PLUGIN_PATH});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  const std::string deep = "{\"about\": \"" + brackets + "\", \"x\": " + Repeat("[", 1000) + Repeat("]", 1000) + "}";
+  const ToolResult refused = RunTool({"run", dir.Write("deep.json", deep), "--plugin", QXVANT_PLUGIN_PATH});
+  ExpectOneLineError(refused, "deep after a string");
+  EXPECT_NE(refused.err.find("nested deeper than"), std::string::npos) << refused.err;
+}
+
 TEST(HostileInput, BlockDescriptionsAreRefusedWithOneLine) {
   const std::vector<Case> cases = {
       {"malformed JSON", "{\"id\": "},
