@@ -143,6 +143,28 @@ TEST(MemoryFileTest, ReserveGrowsOnceToNextMultiple) {
   EXPECT_EQ(fixed.Capacity(), 1u);
 }
 
+TEST(MemoryFileTest, PrepareInPlaceOnlyWithinTheRoomThere) {
+  MemoryFile file(16);
+  EXPECT_EQ(file.PrepareInPlace(1), nullptr);  // no room yet: nothing grows
+  EXPECT_EQ(file.Capacity(), 0u);
+  file.Write("ab", 2);
+  uint8_t* at = file.PrepareInPlace(14);  // the rest of the grow step
+  ASSERT_NE(at, nullptr);
+  std::memcpy(at, "cd", 2);
+  file.Commit(2);
+  EXPECT_EQ(file.GetLength(), 4u);
+  EXPECT_EQ(file.PrepareInPlace(13), nullptr);
+  EXPECT_EQ(file.Capacity(), 16u);
+  file.SeekToBegin();
+  char out[5] = {};
+  EXPECT_EQ(file.Read(out, 4), 4u);
+  EXPECT_STREQ(out, "abcd");
+  const Bytes block = B({1, 2});
+  MemoryFile fixed;
+  fixed.Attach(block.data(), block.size());
+  EXPECT_EQ(fixed.PrepareInPlace(1), nullptr);  // a caller's buffer is only read
+}
+
 TEST(MemoryFileTest, NoGrowStepMeansNoGrowth) {
   MemoryFile file(0);
   EXPECT_THROW(file.Write("a", 1), MemoryFileError);
