@@ -56,6 +56,12 @@ const LeadTable& LeadBytes() {
   return table;
 }
 
+}  // namespace
+
+const bool* LeadByteTable() { return LeadBytes().lead; }
+
+namespace {
+
 uint64_t SwapBytes(uint64_t word) {
 #if defined(_MSC_VER) && !defined(__clang__)
   return _byteswap_uint64(word);

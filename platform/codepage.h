@@ -23,6 +23,10 @@ void SetCodePage(uint32_t code_page);
 
 // True when `byte` starts a two-byte character in the current code page.
 bool IsLeadByte(uint8_t byte);
+// What IsLeadByte says of each of the 256 bytes, for a walk over a text that
+// reads the code page once. Valid on the calling thread until the code page
+// changes.
+const bool* LeadByteTable();
 
 // Length in bytes of the character starting at text[pos] (1 or 2; 1 for a
 // lead byte at the end of the text; 0 at or past the end).
