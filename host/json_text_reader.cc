@@ -84,12 +84,7 @@ class Reader {
   bool Object(Json& value, int depth) {
     ++p_;
     value = Json::object();
-    SkipBlanks();
-    if (p_ != end_ && *p_ == '}') {
-      ++p_;
-      return true;
-    }
-    for (;;) {
+    return Elements('}', [&] {
       std::string key;
       if (p_ == end_ || *p_ != '"' || !String(key)) return false;
       SkipBlanks();
@@ -97,34 +92,34 @@ class Reader {
       ++p_;
       SkipBlanks();
       // A repeated member keeps its first place and takes the later value.
-      if (!Value(value[std::move(key)], depth + 1)) return false;
-      SkipBlanks();
-      if (p_ == end_) return false;
-      if (*p_ == '}') {
-        ++p_;
-        return true;
-      }
-      if (*p_ != ',') return false;
-      ++p_;
-      SkipBlanks();
-    }
+      return Value(value[std::move(key)], depth + 1);
+    });
   }
 
   bool Array(Json& value, int depth) {
     ++p_;
     value = Json::array();
     Json::array_t& items = value.get_ref<Json::array_t&>();
+    return Elements(']', [&] {
+      items.emplace_back();
+      return Value(items.back(), depth + 1);
+    });
+  }
+
+  // The elements of an object or an array after its opening bracket, each
+  // read by `element`, separated by commas, up to `close`.
+  template <typename Element>
+  bool Elements(char close, Element&& element) {
     SkipBlanks();
-    if (p_ != end_ && *p_ == ']') {
+    if (p_ != end_ && *p_ == close) {
       ++p_;
       return true;
     }
     for (;;) {
-      items.emplace_back();
-      if (!Value(items.back(), depth + 1)) return false;
+      if (!element()) return false;
       SkipBlanks();
       if (p_ == end_) return false;
-      if (*p_ == ']') {
+      if (*p_ == close) {
         ++p_;
         return true;
       }

@@ -83,46 +83,43 @@ class Writer {
   void Indent(std::size_t count) { out_.append(count, ' '); }
 
   void Object(const Json& value, std::size_t depth_indent) {
-    if (value.empty()) {
-      out_ += "{}";
-      return;
-    }
-    out_ += pretty_ ? "{\n" : "{";
-    const std::size_t inner = depth_indent + step_;
-    bool first = true;
-    for (const auto& member : value.get_ref<const Json::object_t&>()) {
-      if (!first) out_ += pretty_ ? ",\n" : ",";
-      first = false;
-      if (pretty_) Indent(inner);
-      Key(member.first);
-      Value(member.second, inner);
-    }
-    if (pretty_) {
-      out_ += '\n';
-      Indent(depth_indent);
-    }
-    out_ += '}';
+    Elements('{', '}', value.get_ref<const Json::object_t&>(), depth_indent,
+             [this](const Json::object_t::value_type& member, std::size_t inner) {
+               Key(member.first);
+               Value(member.second, inner);
+             });
   }
 
   void Array(const Json& value, std::size_t depth_indent) {
-    if (value.empty()) {
-      out_ += "[]";
+    Elements('[', ']', value.get_ref<const Json::array_t&>(), depth_indent,
+             [this](const Json& item, std::size_t inner) { Value(item, inner); });
+  }
+
+  // The elements of an object or an array between its brackets, as the
+  // library sets them out: "{}" when empty, else one element a line when
+  // pretty.
+  template <typename Items, typename Element>
+  void Elements(char open, char close, const Items& items, std::size_t depth_indent, Element&& element) {
+    if (items.empty()) {
+      out_ += open;
+      out_ += close;
       return;
     }
-    out_ += pretty_ ? "[\n" : "[";
+    out_ += open;
+    if (pretty_) out_ += '\n';
     const std::size_t inner = depth_indent + step_;
     bool first = true;
-    for (const Json& item : value) {
+    for (const auto& item : items) {
       if (!first) out_ += pretty_ ? ",\n" : ",";
       first = false;
       if (pretty_) Indent(inner);
-      Value(item, inner);
+      element(item, inner);
     }
     if (pretty_) {
       out_ += '\n';
       Indent(depth_indent);
     }
-    out_ += ']';
+    out_ += close;
   }
 
   const bool pretty_;
