@@ -6,6 +6,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <random>
@@ -25,6 +26,43 @@ std::string TempNameFor(const std::string& path) {
   std::ostringstream name;
   name << path << ".tmp" << std::hex << device() << device();
   return name.str();
+}
+
+// Writes a file through a temporary file beside it, which `fill` writes and
+// which then replaces `path`, so a reader never sees half a file. Nothing of
+// the temporary file stays when writing fails (also by an exception from
+// `fill`, which goes on).
+bool ReplaceFile(const std::string& path, const std::function<void(std::ofstream&)>& fill, std::string& error) {
+  const std::string temp = TempNameFor(path);
+  bool written = false;
+  {
+    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+    if (!file) {
+      // The temporary file is ours; the user named the target.
+      error = "cannot write " + path + ": " + std::strerror(errno);
+      return false;
+    }
+    try {
+      fill(file);
+    } catch (...) {
+      file.close();
+      std::remove(temp.c_str());
+      throw;
+    }
+    file.flush();
+    written = static_cast<bool>(file);
+  }
+  if (!written) {
+    error = "cannot write " + path;
+    std::remove(temp.c_str());
+    return false;
+  }
+  if (!tool_os::RenameOver(temp, path)) {
+    error = "cannot replace " + path + ": " + std::strerror(errno);
+    std::remove(temp.c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -127,42 +165,19 @@ bool WriteJsonOutput(const std::string& path, const nlohmann::ordered_json& valu
     text += '\n';
     return WriteOutput(path, text, error);
   }
-  const std::string temp = TempNameFor(path);
-  bool written = false;
-  {
-    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-    if (!file) {
-      error = "cannot write " + path + ": " + std::strerror(errno);
-      return false;
-    }
-    constexpr std::size_t kPiece = 1u << 20;
-    try {
-      WriteJsonText(value, indent, text, kPiece, [&](std::string& piece) {
-        file.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-        piece.clear();
-      });
-    } catch (...) {
-      // Out of memory half way: no half-written temporary file stays.
-      file.close();
-      std::remove(temp.c_str());
-      throw;
-    }
-    text += '\n';
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.flush();
-    written = static_cast<bool>(file);
-  }
-  if (!written) {
-    error = "cannot write " + path;
-    std::remove(temp.c_str());
-    return false;
-  }
-  if (!tool_os::RenameOver(temp, path)) {
-    error = "cannot replace " + path + ": " + std::strerror(errno);
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+  return ReplaceFile(
+      path,
+      [&](std::ofstream& file) {
+        constexpr std::size_t kPiece = 1u << 20;
+        const auto write = [&file](std::string& piece) {
+          file.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+          piece.clear();
+        };
+        WriteJsonText(value, indent, text, kPiece, write);
+        text += '\n';
+        write(text);
+      },
+      error);
 }
 
 bool WriteOutput(const std::string& path, const std::string& content, std::string& error) {
@@ -176,29 +191,9 @@ bool WriteOutput(const std::string& path, const std::string& content, std::strin
     }
     return true;
   }
-  const std::string temp = TempNameFor(path);
-  {
-    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-    if (!file) {
-      // The temporary file is ours; the user named the target.
-      error = "cannot write " + path + ": " + std::strerror(errno);
-      return false;
-    }
-    file.write(content.data(), static_cast<std::streamsize>(content.size()));
-    file.flush();
-    if (!file) {
-      error = "cannot write " + path;
-      file.close();
-      std::remove(temp.c_str());
-      return false;
-    }
-  }
-  if (!tool_os::RenameOver(temp, path)) {
-    error = "cannot replace " + path + ": " + std::strerror(errno);
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+  return ReplaceFile(
+      path, [&content](std::ofstream& file) { file.write(content.data(), static_cast<std::streamsize>(content.size())); },
+      error);
 }
 
 std::string OneLine(const std::string& message) {
