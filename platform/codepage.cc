@@ -5,10 +5,17 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 #if defined(_MSC_VER) && !defined(__clang__)
 #include <intrin.h>
 #include <stdlib.h>
+#endif
+// SSE2 is part of every x86-64 processor and of what the 32-bit build asks
+// for (-msse2); other builds take the word-at-a-time walk alone.
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define QXVANT_TEXT_VECTORS 1
 #endif
 
 namespace platform {
@@ -28,29 +35,35 @@ std::size_t CharLength(const std::string& text, std::size_t pos) {
   return 1;
 }
 
-namespace {
-
 // The current code page's lead bytes as a table, rebuilt when the code page
-// changes: the reversal reads the code page once per text, not per byte.
-// Trivially destructible, so a thread that ends leaves nothing to run.
+// changes: the reversal reads the code page once per text (or per list), not
+// per byte. Trivially destructible, so a thread that ends leaves nothing to
+// run.
 struct LeadTable {
   uint32_t code_page = 0xFFFFFFFFu;
   bool lead[256] = {};
   // The lead bytes are 0x81-0xFE (GBK, Big5, Unified Hangul): eight bytes
   // are tested at once with word arithmetic instead of the table.
   bool gbk_range = false;
+  // No lead bytes at all (a single-byte code page): texts reverse as bytes.
+  bool none = false;
 };
+
+namespace {
 
 const LeadTable& LeadBytes() {
   thread_local LeadTable table;
   const uint32_t code_page = CodePage();
   if (table.code_page != code_page) {
     bool gbk_range = true;
+    bool none = true;
     for (int byte = 0; byte < 256; ++byte) {
       table.lead[byte] = IsLeadByte(static_cast<uint8_t>(byte));
       gbk_range = gbk_range && table.lead[byte] == (byte >= 0x81 && byte <= 0xFE);
+      none = none && !table.lead[byte];
     }
     table.gbk_range = gbk_range;
+    table.none = none;
     table.code_page = code_page;
   }
   return table;
@@ -70,11 +83,31 @@ uint64_t SwapBytes(uint64_t word) {
 #endif
 }
 
+uint32_t SwapBytes32(uint32_t word) {
+#if defined(_MSC_VER) && !defined(__clang__)
+  return _byteswap_ulong(word);
+#else
+  return __builtin_bswap32(word);
+#endif
+}
+
 #if defined(__BYTE_ORDER__) && defined(__ORDER_BIG_ENDIAN__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
 constexpr bool kLittleEndianHost = false;
 #else
 constexpr bool kLittleEndianHost = true;
 #endif
+
+// Four bytes as a word whose byte i is at[i], and back.
+uint32_t LoadLittle32(const char* at) {
+  uint32_t word;
+  std::memcpy(&word, at, 4);
+  return kLittleEndianHost ? word : SwapBytes32(word);
+}
+
+void StoreLittle32(char* at, uint32_t word) {
+  if (!kLittleEndianHost) word = SwapBytes32(word);
+  std::memcpy(at, &word, 4);
+}
 
 // Eight bytes as a word whose byte i (bits 8i..8i+7) is at[i], and back.
 uint64_t LoadLittle(const char* at) {
@@ -155,6 +188,10 @@ struct GbkRangeLeads {
     // Gathers the eight 0x80 bits into the top byte, byte i's into bit 56 + i.
     return static_cast<unsigned>(((leads >> 7) * 0x0102040810204080ull) >> 56);
   }
+};
+
+struct NoLeads {
+  unsigned operator()(uint64_t) const { return 0; }
 };
 
 struct TableLeads {
@@ -268,6 +305,42 @@ Reversal ShortReverse(const char* original, std::size_t size, char* to, LeadMask
   return seen;
 }
 
+// The reversal of a text of 1 to 8 bytes. The text is gathered into one word
+// (two overlapping four-byte loads, or its first, middle and last byte: an
+// overlap ORs a byte with itself), reversed as one window and scattered
+// back the same way, so no step depends on the length but which way the
+// bytes are gathered.
+template <bool kFindZero, typename LeadMask>
+Reversal SmallReverse(const char* original, std::size_t size, char* to, LeadMask lead_mask) {
+  const unsigned bits = static_cast<unsigned>(8 * size);
+  const bool wide = size >= 4;
+  const std::size_t half = size / 2;
+  uint64_t word;
+  if (wide) {
+    word = LoadLittle32(original) | static_cast<uint64_t>(LoadLittle32(original + size - 4)) << (bits - 32);
+  } else {
+    const auto byte_at = [original](std::size_t at) { return static_cast<uint64_t>(static_cast<uint8_t>(original[at])); };
+    word = byte_at(0) | byte_at(half) << (8 * half) | byte_at(size - 1) << (bits - 8);
+  }
+  Reversal seen;
+  const uint64_t in_text = ~0ull >> (64 - bits);
+  if (kFindZero) seen.zero = (~NonZeroBytes(word) & kHighBits & in_text) != 0;
+  unsigned starts = static_cast<unsigned>(PairStarts(lead_mask(word) & ((1u << size) - 1)));
+  // A lead byte that ends the text has nothing after it: a character of its own.
+  const unsigned end = 1u << (size - 1);
+  seen.lone_lead = (starts & end) != 0;
+  const uint64_t reversed = SwapBytes(SwapPairs(word, starts & ~end)) >> (64 - bits);
+  if (wide) {
+    StoreLittle32(to, static_cast<uint32_t>(reversed));
+    StoreLittle32(to + size - 4, static_cast<uint32_t>(reversed >> (bits - 32)));
+  } else {
+    to[0] = static_cast<char>(reversed);
+    to[half] = static_cast<char>(reversed >> (8 * half));
+    to[size - 1] = static_cast<char>(reversed >> (bits - 8));
+  }
+  return seen;
+}
+
 // The reversal of a text longer than 64 bytes into to[0, size), eight
 // bytes at a time: the bytes of every two-byte character swapped, then all
 // bytes reversed, so each character keeps its bytes in order. Word k goes out
@@ -327,24 +400,170 @@ Reversal WordReverse(const char* original, std::size_t size, char* to, LeadMask 
   return seen;
 }
 
-// The reversal by characters of original[0, size) into `to`; the writer's
-// form when `kWriting`. The reader's tells whether the bytes held a zero (the
-// writer's does not look).
-template <bool kWriting>
-bool ReverseInto(const char* original, std::size_t size, char* to) {
+#if defined(QXVANT_TEXT_VECTORS)
+
+// The texts of 9 to 32 bytes, nearly every name and label, sixteen bytes at
+// a time: the same steps as ShortReverse (one lead-byte mask of the whole
+// text, its pairs found at once, each window swapped and reversed) with the
+// windows in vector registers. A window's neighbour bytes, for the pairs
+// that cross its edges, come from loads one byte further on or back, which
+// stay inside the text.
+
+// Bit i of the result: byte i of `v` is a lead byte 0x81-0xFE (signed,
+// -127 to -2).
+struct GbkRangeVectorLeads {
+  unsigned operator()(__m128i v) const {
+    const __m128i above = _mm_cmpgt_epi8(v, _mm_set1_epi8(-128));
+    const __m128i below = _mm_cmplt_epi8(v, _mm_set1_epi8(-1));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(above, below)));
+  }
+};
+
+struct NoVectorLeads {
+  unsigned operator()(__m128i) const { return 0; }
+};
+
+// 0xFF in byte i for bit i of the sixteen bits.
+__m128i ExpandBits(unsigned bits) {
+  const __m128i select = _mm_set_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
+  __m128i spread = _mm_set1_epi16(static_cast<short>(bits));  // low, high, low, high, ...
+  spread = _mm_unpacklo_epi8(spread, spread);                 // low, low, high, high, ...
+  spread = _mm_shufflelo_epi16(spread, 0x00);                  // bytes 0-7: low
+  spread = _mm_shufflehi_epi16(spread, 0x55);                  // bytes 8-15: high
+  return _mm_cmpeq_epi8(_mm_and_si128(spread, select), select);
+}
+
+// The bytes of `v` with those of every pair swapped: `starts` marks the
+// pairs' first bytes, `trails` their second; `next` holds each byte's
+// successor in the text, `previous` its predecessor.
+__m128i SwapPairs(__m128i v, __m128i next, __m128i previous, unsigned starts, unsigned trails) {
+  const __m128i firsts = ExpandBits(starts);
+  const __m128i seconds = ExpandBits(trails);
+  return _mm_or_si128(_mm_andnot_si128(_mm_or_si128(firsts, seconds), v),
+                      _mm_or_si128(_mm_and_si128(next, firsts), _mm_and_si128(previous, seconds)));
+}
+
+// The sixteen bytes in reverse order, or each half's eight.
+__m128i SwapHalfwordBytes(__m128i v) { return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)); }
+
+__m128i ReverseBytes(__m128i v) {
+  v = _mm_shuffle_epi32(v, 0x1B);
+  v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xB1), 0xB1);
+  return SwapHalfwordBytes(v);
+}
+
+__m128i ReverseHalves(__m128i v) { return SwapHalfwordBytes(_mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0x1B), 0x1B)); }
+
+__m128i Load8(const char* at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)); }
+__m128i Load16(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+
+unsigned ZeroBytes(__m128i v) {
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
+}
+
+// The pairs of a text from the lead bytes of all of it (bit i: byte i).
+struct Pairs {
+  uint64_t starts;
+  uint64_t trails;
+  bool lone_lead;
+};
+
+Pairs PairsOf(uint64_t leads, std::size_t size) {
+  uint64_t starts = PairStarts(leads);
+  // A lead byte that ends the text has nothing after it: a character of its own.
+  const uint64_t end = 1ull << (size - 1);
+  const bool lone_lead = (starts & end) != 0;
+  starts &= ~end;
+  return {starts, starts << 1, lone_lead};
+}
+
+// 9 to 16 bytes: two eight-byte windows, at 0 and at the last eight, as the
+// halves of one register.
+template <bool kFindZero, typename VectorLeads>
+Reversal VectorReverse16(const char* original, std::size_t size, char* to, VectorLeads leads_of) {
+  const std::size_t last = size - 8;  // 1 to 8
+  const __m128i first = Load8(original);
+  const __m128i tail = Load8(original + last);
+  const __m128i text = _mm_unpacklo_epi64(first, tail);
+  const __m128i next = _mm_unpacklo_epi64(Load8(original + 1), _mm_srli_epi64(tail, 8));
+  const __m128i previous = _mm_unpacklo_epi64(_mm_slli_epi64(first, 8), Load8(original + last - 1));
+  const unsigned window_leads = leads_of(text);
+  const Pairs pairs = PairsOf((window_leads & 0xFFu) | static_cast<uint64_t>(window_leads >> 8) << last, size);
+  const auto halves = [last](uint64_t bits) {
+    return static_cast<unsigned>((bits & 0xFF) | ((bits >> last) & 0xFF) << 8);
+  };
+  const __m128i reversed = ReverseHalves(SwapPairs(text, next, previous, halves(pairs.starts), halves(pairs.trails)));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(to + last), reversed);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_unpackhi_epi64(reversed, reversed));
+  Reversal seen;
+  seen.lone_lead = pairs.lone_lead;
+  if (kFindZero) seen.zero = ZeroBytes(text) != 0;
+  return seen;
+}
+
+// 17 to 32 bytes: two sixteen-byte windows, at 0 and at the last sixteen.
+template <bool kFindZero, typename VectorLeads>
+Reversal VectorReverse32(const char* original, std::size_t size, char* to, VectorLeads leads_of) {
+  const std::size_t last = size - 16;  // 1 to 16
+  const __m128i first = Load16(original);
+  const __m128i tail = Load16(original + last);
+  const Pairs pairs = PairsOf(leads_of(first) | static_cast<uint64_t>(leads_of(tail)) << last, size);
+  const __m128i first_swapped =
+      SwapPairs(first, Load16(original + 1), _mm_slli_si128(first, 1), static_cast<unsigned>(pairs.starts & 0xFFFF),
+                static_cast<unsigned>(pairs.trails & 0xFFFF));
+  const __m128i tail_swapped =
+      SwapPairs(tail, _mm_srli_si128(tail, 1), Load16(original + last - 1),
+                static_cast<unsigned>((pairs.starts >> last) & 0xFFFF), static_cast<unsigned>((pairs.trails >> last) & 0xFFFF));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + last), ReverseBytes(first_swapped));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), ReverseBytes(tail_swapped));
+  Reversal seen;
+  seen.lone_lead = pairs.lone_lead;
+  if (kFindZero) seen.zero = (ZeroBytes(first) | ZeroBytes(tail)) != 0;
+  return seen;
+}
+
+#endif  // QXVANT_TEXT_VECTORS
+
+// The reversal by characters of original[0, size) into `to` (size >= 1),
+// the way the text's length calls for; `VectorLeads` void: by words alone.
+template <bool kFindZero, typename VectorLeads, typename LeadMask>
+Reversal ReverseBySize(const char* original, std::size_t size, char* to, LeadMask lead_mask) {
+  if (size <= 8) return SmallReverse<kFindZero>(original, size, to, lead_mask);
+#if defined(QXVANT_TEXT_VECTORS)
+  if constexpr (!std::is_void<VectorLeads>::value) {
+    if (size <= 16) return VectorReverse16<kFindZero>(original, size, to, VectorLeads());
+    if (size <= 32) return VectorReverse32<kFindZero>(original, size, to, VectorLeads());
+  }
+#endif
+  if (size <= 64) return ShortReverse<kFindZero>(original, size, to, lead_mask);
+  return WordReverse<kFindZero>(original, size, to, lead_mask);
+}
+
+// The reversal by characters of original[0, size) into `to` (size >= 1) in
+// the code page of `table`; the writer's form when `kWriting`. The reader's
+// tells whether the bytes held a zero (the writer's does not look).
+// `kVectors` false: by words alone, as where there are no vector registers.
+template <bool kWriting, bool kVectors = true>
+bool ReverseInto(const LeadTable& table, const char* original, std::size_t size, char* to) {
   constexpr bool kFindZero = !kWriting;
-  const LeadTable& table = LeadBytes();
   // Copied out: stores through `to` could alias the table.
   const bool* lead = table.lead;
+  const bool gbk_range = table.gbk_range;
+  const bool none = table.none;
+#if defined(QXVANT_TEXT_VECTORS)
+  using GbkVectors = std::conditional_t<kVectors, GbkRangeVectorLeads, void>;
+  using NoVectors = std::conditional_t<kVectors, NoVectorLeads, void>;
+#else
+  using GbkVectors = void;
+  using NoVectors = void;
+#endif
   Reversal seen;
-  if (size < 8) {
-    seen = WalkReverse(original, size, to, lead, 0);
-  } else if (size <= 64) {
-    seen = table.gbk_range ? ShortReverse<kFindZero>(original, size, to, GbkRangeLeads())
-                           : ShortReverse<kFindZero>(original, size, to, TableLeads{lead});
+  if (gbk_range) {
+    seen = ReverseBySize<kFindZero, GbkVectors>(original, size, to, GbkRangeLeads());
+  } else if (none) {
+    seen = ReverseBySize<kFindZero, NoVectors>(original, size, to, NoLeads());
   } else {
-    seen = table.gbk_range ? WordReverse<kFindZero>(original, size, to, GbkRangeLeads())
-                           : WordReverse<kFindZero>(original, size, to, TableLeads{lead});
+    seen = ReverseBySize<kFindZero, void>(original, size, to, TableLeads{lead});
   }
   if (!seen.lone_lead || !kWriting || !lead[static_cast<uint8_t>(original[0])]) return seen.zero;
   // The text ends in a lone lead byte, which reversed would pair with its
@@ -358,10 +577,28 @@ bool ReverseInto(const char* original, std::size_t size, char* to) {
 
 }  // namespace
 
+CharReversal::CharReversal() : table_(&LeadBytes()) {}
+
+bool CharReversal::Read(const char* stored, std::size_t size, char* text) const {
+  return size == 0 || !ReverseInto<false>(*table_, stored, size, text);
+}
+
+void CharReversal::Write(const char* text, std::size_t size, char* stored) const {
+  if (size != 0) ReverseInto<true>(*table_, text, size, stored);
+}
+
+bool ReadReversedCharsByWords(const char* stored, std::size_t size, char* text) {
+  return size == 0 || !ReverseInto<false, false>(LeadBytes(), stored, size, text);
+}
+
+void WriteReversedCharsByWords(const char* text, std::size_t size, char* stored) {
+  if (size != 0) ReverseInto<true, false>(LeadBytes(), text, size, stored);
+}
+
 void ReverseCharsInPlace(std::string& text) {
   if (text.empty()) return;
   const std::string original = text;
-  ReverseInto<false>(original.data(), original.size(), &text[0]);
+  CharReversal().Read(original.data(), original.size(), &text[0]);
 }
 
 bool ReadReversedChars(const char* stored, std::size_t size, std::string& text) {
@@ -376,11 +613,11 @@ bool ReadReversedChars(const char* stored, std::size_t size, std::string& text) 
 }
 
 bool ReadReversedChars(const char* stored, std::size_t size, char* text) {
-  return size == 0 || !ReverseInto<false>(stored, size, text);
+  return CharReversal().Read(stored, size, text);
 }
 
 void WriteReversedChars(const std::string& text, char* stored) {
-  if (!text.empty()) ReverseInto<true>(text.data(), text.size(), stored);
+  CharReversal().Write(text.data(), text.size(), stored);
 }
 
 std::string ReverseChars(const std::string& text) {
