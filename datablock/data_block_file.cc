@@ -58,7 +58,7 @@ namespace {
 // position then stands at the payload. A length the block cannot hold (or a
 // negative one) fails without reading or allocating anything for it; the
 // rest of the block is consumed so that every later read fails too.
-bool GetStringHeader(MemoryFile& file, bool& wide, std::size_t& n) {
+inline bool GetStringHeader(MemoryFile& file, bool& wide, std::size_t& n) {
   if (file.Remaining() < 5) {
     // The flag or the length runs out: what was left is consumed.
     file.Skip(file.Remaining());

@@ -75,7 +75,7 @@ const bool* LeadByteTable() { return LeadBytes().lead; }
 
 namespace {
 
-uint64_t SwapBytes(uint64_t word) {
+inline uint64_t SwapBytes(uint64_t word) {
 #if defined(_MSC_VER) && !defined(__clang__)
   return _byteswap_uint64(word);
 #else
@@ -83,7 +83,7 @@ uint64_t SwapBytes(uint64_t word) {
 #endif
 }
 
-uint32_t SwapBytes32(uint32_t word) {
+inline uint32_t SwapBytes32(uint32_t word) {
 #if defined(_MSC_VER) && !defined(__clang__)
   return _byteswap_ulong(word);
 #else
@@ -98,25 +98,25 @@ constexpr bool kLittleEndianHost = true;
 #endif
 
 // Four bytes as a word whose byte i is at[i], and back.
-uint32_t LoadLittle32(const char* at) {
+inline uint32_t LoadLittle32(const char* at) {
   uint32_t word;
   std::memcpy(&word, at, 4);
   return kLittleEndianHost ? word : SwapBytes32(word);
 }
 
-void StoreLittle32(char* at, uint32_t word) {
+inline void StoreLittle32(char* at, uint32_t word) {
   if (!kLittleEndianHost) word = SwapBytes32(word);
   std::memcpy(at, &word, 4);
 }
 
 // Eight bytes as a word whose byte i (bits 8i..8i+7) is at[i], and back.
-uint64_t LoadLittle(const char* at) {
+inline uint64_t LoadLittle(const char* at) {
   uint64_t word;
   std::memcpy(&word, at, 8);
   return kLittleEndianHost ? word : SwapBytes(word);
 }
 
-void StoreLittle(char* at, uint64_t word) {
+inline void StoreLittle(char* at, uint64_t word) {
   if (!kLittleEndianHost) word = SwapBytes(word);
   std::memcpy(at, &word, 8);
 }
@@ -125,7 +125,7 @@ constexpr uint64_t kHighBits = 0x8080808080808080ull;
 
 // 0x80 in every byte of `word` that is not zero (exact: no carry crosses a
 // byte).
-uint64_t NonZeroBytes(uint64_t word) { return (((word & ~kHighBits) + ~kHighBits) | word) & kHighBits; }
+inline uint64_t NonZeroBytes(uint64_t word) { return (((word & ~kHighBits) + ~kHighBits) | word) & kHighBits; }
 
 // 0xFF in every byte of a word whose bit is set in an eight-bit mask.
 struct ByteMasks {
@@ -206,7 +206,7 @@ struct TableLeads {
 // `word` with the two bytes of every character that `starts` marks swapped
 // (REQUIRES: no start at bit 7). Reversing the bytes of the result then
 // reverses the characters and keeps each character's bytes in order.
-uint64_t SwapPairs(uint64_t word, unsigned starts) {
+inline uint64_t SwapPairs(uint64_t word, unsigned starts) {
   const uint64_t leads = kByteMasks.of[starts];
   const uint64_t trails = leads << 8;
   return (word & ~(leads | trails)) | ((word >> 8) & leads) | ((word << 8) & trails);
@@ -251,7 +251,7 @@ Reversal WalkReverse(const char* original, std::size_t size, char* to, const boo
 // byte after it). The runs that start at an even byte have their starts at
 // even bytes, the others at odd ones; adding a run's first bit to the run
 // clears it, which tells the runs of each kind apart without a loop.
-uint64_t PairStarts(uint64_t leads) {
+inline uint64_t PairStarts(uint64_t leads) {
   constexpr uint64_t kEven = 0x5555555555555555ull;
   const uint64_t run_firsts = leads & ~(leads << 1);
   const uint64_t even_runs = leads & ~(leads + (run_firsts & kEven));
@@ -423,41 +423,40 @@ struct NoVectorLeads {
   unsigned operator()(__m128i) const { return 0; }
 };
 
-// 0xFF in byte i for bit i of the sixteen bits.
-__m128i ExpandBits(unsigned bits) {
-  const __m128i select = _mm_set_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
-  __m128i spread = _mm_set1_epi16(static_cast<short>(bits));  // low, high, low, high, ...
-  spread = _mm_unpacklo_epi8(spread, spread);                 // low, low, high, high, ...
-  spread = _mm_shufflelo_epi16(spread, 0x00);                  // bytes 0-7: low
-  spread = _mm_shufflehi_epi16(spread, 0x55);                  // bytes 8-15: high
-  return _mm_cmpeq_epi8(_mm_and_si128(spread, select), select);
+// 0xFF in byte i for bit i of the sixteen bits: two look-ups of the word
+// masks, a shorter wait than spreading the bits in the register.
+inline __m128i ExpandBits(unsigned bits) {
+  const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kByteMasks.of[bits & 0xFF]));
+  const __m128i high = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kByteMasks.of[(bits >> 8) & 0xFF]));
+  return _mm_unpacklo_epi64(low, high);
 }
 
-// The bytes of `v` with those of every pair swapped: `starts` marks the
-// pairs' first bytes, `trails` their second; `next` holds each byte's
-// successor in the text, `previous` its predecessor.
-__m128i SwapPairs(__m128i v, __m128i next, __m128i previous, unsigned starts, unsigned trails) {
-  const __m128i firsts = ExpandBits(starts);
-  const __m128i seconds = ExpandBits(trails);
+// The bytes of `v` with those of every pair swapped: `firsts` is 0xFF at
+// the pairs' first bytes, `seconds` at their second; `next` holds each
+// byte's successor in the text, `previous` its predecessor.
+inline __m128i SwapPairs(__m128i v, __m128i next, __m128i previous, __m128i firsts, __m128i seconds) {
   return _mm_or_si128(_mm_andnot_si128(_mm_or_si128(firsts, seconds), v),
                       _mm_or_si128(_mm_and_si128(next, firsts), _mm_and_si128(previous, seconds)));
 }
 
-// The sixteen bytes in reverse order, or each half's eight.
-__m128i SwapHalfwordBytes(__m128i v) { return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)); }
+// 0xFF in byte 0 when `bit` is 1.
+inline __m128i FirstByteIf(uint64_t bit) { return _mm_cvtsi32_si128(static_cast<int>(bit & 1) * 0xFF); }
 
-__m128i ReverseBytes(__m128i v) {
+// The sixteen bytes in reverse order, or each half's eight.
+inline __m128i SwapHalfwordBytes(__m128i v) { return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)); }
+
+inline __m128i ReverseBytes(__m128i v) {
   v = _mm_shuffle_epi32(v, 0x1B);
   v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xB1), 0xB1);
   return SwapHalfwordBytes(v);
 }
 
-__m128i ReverseHalves(__m128i v) { return SwapHalfwordBytes(_mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0x1B), 0x1B)); }
+inline __m128i ReverseHalves(__m128i v) { return SwapHalfwordBytes(_mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0x1B), 0x1B)); }
 
-__m128i Load8(const char* at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)); }
-__m128i Load16(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+inline __m128i Load8(const char* at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)); }
+inline __m128i Load16(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
 
-unsigned ZeroBytes(__m128i v) {
+inline unsigned ZeroBytes(__m128i v) {
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
 }
 
@@ -468,7 +467,7 @@ struct Pairs {
   bool lone_lead;
 };
 
-Pairs PairsOf(uint64_t leads, std::size_t size) {
+inline Pairs PairsOf(uint64_t leads, std::size_t size) {
   uint64_t starts = PairStarts(leads);
   // A lead byte that ends the text has nothing after it: a character of its own.
   const uint64_t end = 1ull << (size - 1);
@@ -480,7 +479,7 @@ Pairs PairsOf(uint64_t leads, std::size_t size) {
 // 9 to 16 bytes: two eight-byte windows, at 0 and at the last eight, as the
 // halves of one register.
 template <bool kFindZero, typename VectorLeads>
-Reversal VectorReverse16(const char* original, std::size_t size, char* to, VectorLeads leads_of) {
+inline Reversal VectorReverse16(const char* original, std::size_t size, char* to, VectorLeads leads_of) {
   const std::size_t last = size - 8;  // 1 to 8
   const __m128i first = Load8(original);
   const __m128i tail = Load8(original + last);
@@ -489,10 +488,11 @@ Reversal VectorReverse16(const char* original, std::size_t size, char* to, Vecto
   const __m128i previous = _mm_unpacklo_epi64(_mm_slli_epi64(first, 8), Load8(original + last - 1));
   const unsigned window_leads = leads_of(text);
   const Pairs pairs = PairsOf((window_leads & 0xFFu) | static_cast<uint64_t>(window_leads >> 8) << last, size);
-  const auto halves = [last](uint64_t bits) {
-    return static_cast<unsigned>((bits & 0xFF) | ((bits >> last) & 0xFF) << 8);
-  };
-  const __m128i reversed = ReverseHalves(SwapPairs(text, next, previous, halves(pairs.starts), halves(pairs.trails)));
+  // A pair's second byte follows its first, in the same window but where
+  // the pair crosses into the last window from before it.
+  const __m128i firsts = ExpandBits(static_cast<unsigned>((pairs.starts & 0xFF) | ((pairs.starts >> last) & 0xFF) << 8));
+  const __m128i seconds = _mm_or_si128(_mm_slli_epi64(firsts, 8), _mm_slli_si128(FirstByteIf(pairs.trails >> last), 8));
+  const __m128i reversed = ReverseHalves(SwapPairs(text, next, previous, firsts, seconds));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(to + last), reversed);
   _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_unpackhi_epi64(reversed, reversed));
   Reversal seen;
@@ -503,17 +503,20 @@ Reversal VectorReverse16(const char* original, std::size_t size, char* to, Vecto
 
 // 17 to 32 bytes: two sixteen-byte windows, at 0 and at the last sixteen.
 template <bool kFindZero, typename VectorLeads>
-Reversal VectorReverse32(const char* original, std::size_t size, char* to, VectorLeads leads_of) {
+inline Reversal VectorReverse32(const char* original, std::size_t size, char* to, VectorLeads leads_of) {
   const std::size_t last = size - 16;  // 1 to 16
   const __m128i first = Load16(original);
   const __m128i tail = Load16(original + last);
   const Pairs pairs = PairsOf(leads_of(first) | static_cast<uint64_t>(leads_of(tail)) << last, size);
+  // A pair's second byte follows its first, in the same window but where
+  // the pair crosses into the last window from before it.
+  const __m128i first_firsts = ExpandBits(static_cast<unsigned>(pairs.starts & 0xFFFF));
+  const __m128i tail_firsts = ExpandBits(static_cast<unsigned>((pairs.starts >> last) & 0xFFFF));
   const __m128i first_swapped =
-      SwapPairs(first, Load16(original + 1), _mm_slli_si128(first, 1), static_cast<unsigned>(pairs.starts & 0xFFFF),
-                static_cast<unsigned>(pairs.trails & 0xFFFF));
+      SwapPairs(first, Load16(original + 1), _mm_slli_si128(first, 1), first_firsts, _mm_slli_si128(first_firsts, 1));
   const __m128i tail_swapped =
-      SwapPairs(tail, _mm_srli_si128(tail, 1), Load16(original + last - 1),
-                static_cast<unsigned>((pairs.starts >> last) & 0xFFFF), static_cast<unsigned>((pairs.trails >> last) & 0xFFFF));
+      SwapPairs(tail, _mm_srli_si128(tail, 1), Load16(original + last - 1), tail_firsts,
+                _mm_or_si128(_mm_slli_si128(tail_firsts, 1), FirstByteIf(pairs.trails >> last)));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(to + last), ReverseBytes(first_swapped));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(to), ReverseBytes(tail_swapped));
   Reversal seen;
@@ -527,7 +530,7 @@ Reversal VectorReverse32(const char* original, std::size_t size, char* to, Vecto
 // The reversal by characters of original[0, size) into `to` (size >= 1),
 // the way the text's length calls for; `VectorLeads` void: by words alone.
 template <bool kFindZero, typename VectorLeads, typename LeadMask>
-Reversal ReverseBySize(const char* original, std::size_t size, char* to, LeadMask lead_mask) {
+inline Reversal ReverseBySize(const char* original, std::size_t size, char* to, LeadMask lead_mask) {
   if (size <= 8) return SmallReverse<kFindZero>(original, size, to, lead_mask);
 #if defined(QXVANT_TEXT_VECTORS)
   if constexpr (!std::is_void<VectorLeads>::value) {
