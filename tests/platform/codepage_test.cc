@@ -400,7 +400,7 @@ constexpr char kGuardByte = '\x5A';
 
 template <typename Reverse>
 std::string Guarded(const std::string& text, Reverse&& reverse, bool& guards_kept) {
-  std::unique_ptr<char[]> original(new char[text.size() + 1]);
+  std::unique_ptr<char[]> original(new char[text.size()]);
   std::copy(text.begin(), text.end(), original.get());
   std::string out(text.size() + 2 * kGuard, kGuardByte);
   reverse(original.get(), &out[kGuard]);
