@@ -60,7 +60,7 @@ const std::vector<Qx3DViewAPI::EntityInfo*>& CPipeDataStore::AddPipes(PipeBatch&
     const std::size_t at = order.Position(k);
     PipeNode& node = nodes[at];
     // Of one key only the last pipe is kept; the others stay in the batch.
-    if (k + 1 < nodes.size() && nodes[order.Position(k + 1)].key() == node.key()) {
+    if (k + 1 < nodes.size() && order.SameAsNext(k)) {
       records[at] = &node.mapped();
       continue;
     }

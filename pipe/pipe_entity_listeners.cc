@@ -1,6 +1,7 @@
 // The add and delete listeners of custom pipes.
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,10 +63,12 @@ bool CPipeAddEntityListener::OnCustomData(const Qx3DViewAPI::DataBinExtention& i
   for (std::size_t i = 0; i < pipes.size(); ++i) {
     if (i + kAhead < pipes.size()) platform::Prefetch(pipes[i + kAhead].name.data());
     Qx3DViewAPI::EntityInfo& pipe = pipes[i];
-    // Made at its exact size: the store keeps it.
-    std::string name;
-    name.reserve(sizeof texts::kCustomPrefix + pipe.name.size());
-    name.append(texts::kCustomPrefix).append(".").append(pipe.name);
+    // Made at its exact size (the store keeps it): the prefix, its '.' and
+    // the name.
+    constexpr std::size_t kPrefixSize = sizeof texts::kCustomPrefix;
+    std::string name(kPrefixSize + pipe.name.size(), '.');
+    std::memcpy(&name[0], texts::kCustomPrefix, kPrefixSize - 1);
+    std::memcpy(&name[kPrefixSize], pipe.name.data(), pipe.name.size());
     pipe.name = std::move(name);
     std::string key;
     // Moved into the batch while it is at hand.

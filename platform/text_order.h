@@ -39,6 +39,12 @@ class TextOrder {
   void Sort();
   // After Sort: where the text `k`-th in order was added (0 for the first).
   std::size_t Position(std::size_t k) const { return entries_[k].position; }
+  // After Sort: whether the text `k`-th in order equals the one after it.
+  // REQUIRES: k + 1 < size().
+  bool SameAsNext(std::size_t k) const {
+    // Texts whose heads differ differ.
+    return entries_[k].head == entries_[k + 1].head && *entries_[k].text == *entries_[k + 1].text;
+  }
 
  private:
   // A text's first eight bytes as one big-endian number (zero-padded), so

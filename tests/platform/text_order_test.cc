@@ -25,13 +25,20 @@ std::vector<std::size_t> WalkOrder(const std::vector<std::string>& texts) {
   return order;
 }
 
+// The sorted positions; checks on the way that SameAsNext tells equal
+// neighbours from different ones.
 std::vector<std::size_t> SortedPositions(const std::vector<std::string>& texts) {
   platform::TextOrder order;
   order.Reserve(texts.size());
   for (const std::string& text : texts) order.Add(text);
   order.Sort();
   std::vector<std::size_t> positions;
-  for (std::size_t k = 0; k < order.size(); ++k) positions.push_back(order.Position(k));
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    positions.push_back(order.Position(k));
+    if (k + 1 < order.size()) {
+      EXPECT_EQ(order.SameAsNext(k), texts[order.Position(k)] == texts[order.Position(k + 1)]) << k;
+    }
+  }
   return positions;
 }
 
