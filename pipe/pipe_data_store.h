@@ -40,6 +40,7 @@ class CPipeDataStore {
   // is made at once, before the caller starts on the pipes.
   class PipeBatch {
    public:
+    // Room for `capacity` entries.
     explicit PipeBatch(std::size_t capacity);
     // Adds `pipe` under `key` as the batch's next entry.
     void Add(std::string&& key, Qx3DViewAPI::EntityInfo&& pipe);
@@ -60,8 +61,7 @@ class CPipeDataStore {
   // ordered walk of the map instead of a search per pipe. Returns, for each
   // entry of `batch` in order, the record that holds its pipe now: the
   // stored one, or where a later pipe of the batch took its key the one the
-  // batch still holds.
-  // The records are the batch's.
+  // batch still holds. The list is the batch's and lives as long as it does.
   // REQUIRES: `batch` was not given to AddPipes before.
   const std::vector<Qx3DViewAPI::EntityInfo*>& AddPipes(PipeBatch& batch);
   // Adds the pipes and collision records of a document record (type
