@@ -258,12 +258,12 @@ inline uint64_t PairStarts(uint64_t leads) {
   return (even_runs & kEven) | (leads & ~even_runs & ~kEven);
 }
 
-// The reversal of a text of 8 to 64 bytes, the length of nearly every name
-// and label: the eight-byte windows at 0, 8, ... and the one that ends at the
-// text's end (overlapping the one before it) give the lead bytes of the whole
-// text as one mask, the pairs come from it at once, and every window goes
-// out reversed, its pairs swapped first. Overlapping windows store the same
-// bytes twice; no window waits on another.
+// The reversal of a text of 8 to 64 bytes (those of 9 to 32 go through
+// vector registers where there are any): the eight-byte windows at 0, 8, ...
+// and the one that ends at the text's end (overlapping the one before it)
+// give the lead bytes of the whole text as one mask, the pairs come from it
+// at once, and every window goes out reversed, its pairs swapped first.
+// Overlapping windows store the same bytes twice; no window waits on another.
 template <bool kFindZero, typename LeadMask>
 Reversal ShortReverse(const char* original, std::size_t size, char* to, LeadMask lead_mask) {
   const std::size_t last = size - 8;  // the last window's offset
