@@ -10,6 +10,7 @@
 #include "datablock/record_images.h"
 #include "datablock/stream_values.h"
 #include "platform/codepage.h"
+#include "platform/prefetch.h"
 
 namespace datablock {
 
@@ -55,29 +56,23 @@ void DecodeDoubles(double* values, const uint8_t* src, std::size_t count) {
 // once for the size and once to write: the blocks of the entities a few
 // places ahead are asked for while this one is done, in two steps (their
 // lists first, what the lists hold once those have come).
-void Touch(const void* at) {
-#if defined(__GNUC__) || defined(__clang__)
-  __builtin_prefetch(at);
-#else
-  (void)at;
-#endif
-}
+using platform::Prefetch;
 
 void PrefetchLists(const EntityInfo& entity) {
-  Touch(entity.name.data());
-  Touch(entity.meshes.data());
-  Touch(entity.customData.caption.data());
-  Touch(entity.customData.children.data());
+  Prefetch(entity.name.data());
+  Prefetch(entity.meshes.data());
+  Prefetch(entity.customData.caption.data());
+  Prefetch(entity.customData.children.data());
 }
 
 void PrefetchContents(const EntityInfo& entity) {
   for (const MeshInfo& mesh : entity.meshes) {
-    Touch(mesh.vertexChunks.data());
-    Touch(mesh.triangleChunks.data());
+    Prefetch(mesh.vertexChunks.data());
+    Prefetch(mesh.triangleChunks.data());
   }
   for (const DataBinExtention& child : entity.customData.children) {
-    Touch(child.caption.data());
-    Touch(child.blocks.data());
+    Prefetch(child.caption.data());
+    Prefetch(child.blocks.data());
   }
 }
 
