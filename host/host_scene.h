@@ -106,7 +106,6 @@ class ModelNode : public QxVant::APP::IHostModelNode {
   // removal. Both read their keys from the models.
   std::string_view OwnNameAt(std::size_t position) const;
   std::string_view PieceAt(std::size_t position) const;
-  void IndexModel(std::size_t position);
   void IndexNames();
   const NameIndex& PieceIndex() const;
 

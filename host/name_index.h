@@ -25,8 +25,12 @@ class NameIndex {
   // the key of a position as a string_view.
   template <typename KeyAt>
   std::size_t Find(std::string_view key, const KeyAt& key_at) const {
+    return Find(key, Hash(key), key_at);
+  }
+  // The same for a key whose Hash() is known.
+  template <typename KeyAt>
+  std::size_t Find(std::string_view key, uint64_t hash, const KeyAt& key_at) const {
     if (slots_.empty()) return kNone;
-    const uint64_t hash = Hash(key);
     for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
       const Slot& slot = slots_[i];
       if (slot.position == kNone) return kNone;
@@ -38,18 +42,26 @@ class NameIndex {
   // earlier position stays); true when it was recorded.
   template <typename KeyAt>
   bool Insert(std::string_view key, std::size_t position, const KeyAt& key_at) {
+    return InsertOrFind(key, Hash(key), position, key_at) == kNone;
+  }
+  // One probe for both: the position already recorded for `key` (which
+  // stays), or kNone once `position` is recorded for it. `hash` is the key's
+  // Hash(); `position` itself is not read.
+  template <typename KeyAt>
+  std::size_t InsertOrFind(std::string_view key, uint64_t hash, std::size_t position, const KeyAt& key_at) {
     if ((count_ + 1) * 2 > slots_.size()) Grow();
-    const uint64_t hash = Hash(key);
     for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
       Slot& slot = slots_[i];
       if (slot.position == kNone) {
         slot = {hash, position};
         ++count_;
-        return true;
+        return kNone;
       }
-      if (slot.hash == hash && key_at(slot.position) == key) return false;
+      if (slot.hash == hash && key_at(slot.position) == key) return slot.position;
     }
   }
+
+  static uint64_t Hash(std::string_view key) { return std::hash<std::string_view>()(key); }
 
   void Clear() {
     slots_.clear();
@@ -63,8 +75,6 @@ class NameIndex {
     uint64_t hash = 0;
     std::size_t position = kNone;
   };
-
-  static uint64_t Hash(std::string_view key) { return std::hash<std::string_view>()(key); }
 
   // Twice the room; the keys are distinct, so each goes to its first free
   // slot without being read again.
