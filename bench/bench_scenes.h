@@ -27,11 +27,14 @@ constexpr uint64_t kSceneSeed = 1;
 // whether a decoded tree's memory goes back to the system (and faults in
 // again next time) would depend on which case happened to run first. Every
 // case runs with the thresholds fixed where that adjustment would take
-// them: large blocks mapped on their own, the heap not trimmed.
+// them: large blocks mapped on their own, the heap not trimmed (not even
+// after the largest tree, some 300 MB at 100 000 pipes), and each case
+// warms up before it is measured (SceneSizes), so the case that runs first
+// does not pay for growing the heap.
 inline const bool kSteadyHeap = [] {
 #if defined(__GLIBC__)
   mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-  mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
 #endif
   return true;
 }();
@@ -97,8 +100,15 @@ inline void DecodeSceneBlock(benchmark::State& state, const std::vector<uint8_t>
   DecodeSceneBlock(state, block, entity);
 }
 
-inline void SceneSizes(benchmark::internal::Benchmark* b) {
+// The three scene sizes, as they are.
+inline void SceneArgs(benchmark::internal::Benchmark* b) {
   b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+}
+
+// The timed rows: the sizes, each case warmed up first.
+inline void SceneSizes(benchmark::internal::Benchmark* b) {
+  SceneArgs(b);
+  b->MinWarmUpTime(0.2);
 }
 
 }  // namespace bench

@@ -176,7 +176,11 @@ const std::string& TextsCereal(int64_t count) {
   return found->second;
 }
 
-void ListSizes(benchmark::internal::Benchmark* b) { b->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond); }
+// Warmed up like the scene rows, so the case that runs first does not pay for
+// growing the heap.
+void ListSizes(benchmark::internal::Benchmark* b) {
+  b->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2);
+}
 
 void ReadStringListBaseline(benchmark::State& state) { Memcpy(state, TextsBlock(state.range(0))); }
 

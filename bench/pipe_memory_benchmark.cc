@@ -93,8 +93,8 @@ void Peak(benchmark::State& state) {
   state.counters["ratio"] = figures.peak;
 }
 
-BENCHMARK(Kept)->Name("MemoryKept/plugin")->Apply(bench::SceneSizes)->Iterations(1);
-BENCHMARK(Peak)->Name("MemoryPeak/plugin")->Apply(bench::SceneSizes)->Iterations(1);
+BENCHMARK(Kept)->Name("MemoryKept/plugin")->Apply(bench::SceneArgs)->Iterations(1);
+BENCHMARK(Peak)->Name("MemoryPeak/plugin")->Apply(bench::SceneArgs)->Iterations(1);
 
 }  // namespace
 
