@@ -68,6 +68,7 @@ bool HostMessageSystem::PostMessage(const HostMessage& message, int32_t& result)
     if (message.eventCode == ids::kMessageAddEntity) {
       // As it was posted, before any listener sees it.
       const auto* entity = static_cast<const Qx3DViewAPI::EntityInfo*>(message.data);
+      if (scene_ != nullptr) scene_->ExpectModel(entity->name);
       auto copy = std::make_shared<const Qx3DViewAPI::EntityInfo>(*entity);
       record.dataText = PostedText::NameOf(copy);
       record.entity = PostedEntity(std::move(copy));

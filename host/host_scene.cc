@@ -80,6 +80,14 @@ void ModelNode::AddModel(ModelList::Holder model) {
                          [this](std::size_t i) { return PieceAt(i); });
 }
 
+void ModelNode::ExpectModel(const std::string& name) const {
+  const uint64_t hash = NameIndex::Hash(name);
+  by_name_.Prefetch(hash);
+  if (pieces_stale_) return;
+  const std::string_view piece = LastNamePieceView(name);
+  by_piece_.Prefetch(piece.size() == name.size() ? hash : NameIndex::Hash(piece));
+}
+
 std::string_view ModelNode::OwnNameAt(std::size_t position) const { return models_[position].name; }
 
 std::string_view ModelNode::PieceAt(std::size_t position) const {

@@ -86,6 +86,9 @@ class ModelNode : public QxVant::APP::IHostModelNode {
   void AddModel(Qx3DViewAPI::EntityInfo&& model);
   // The same for a model whose value is shared, not copied (never null).
   void AddModel(ModelList::Holder model);
+  // A hint that a model so named is about to be added: the index lines its
+  // add will probe are asked for now, to arrive while the caller works.
+  void ExpectModel(const std::string& name) const;
   // Removes every own model whose own or full name is `name`; true when one
   // was removed.
   bool RemoveModelsNamed(const std::string& name);
@@ -154,6 +157,8 @@ class HostScene : public QxVant::APP::IHostScene {
   void AddModel(const Qx3DViewAPI::EntityInfo& model) { pipe_node_->AddModel(model); }
   void AddModel(Qx3DViewAPI::EntityInfo&& model) { pipe_node_->AddModel(std::move(model)); }
   void AddModel(ModelList::Holder model) { pipe_node_->AddModel(std::move(model)); }
+  // ModelNode::ExpectModel of the node "场景.管线".
+  void ExpectModel(const std::string& name) const { pipe_node_->ExpectModel(name); }
   // Full names of every model, depth first.
   std::vector<std::string> ModelNames() const;
   // The full name of the model (searched depth first) whose own or full name
