@@ -58,17 +58,26 @@ Delivery HostMessageSystem::Deliver(HostMessage& message, const QxVant::ID* only
 bool HostMessageSystem::PostMessage(const HostMessage& message, int32_t& result) {
   if (depth_ >= kMaxDepth) return false;
   PostedRecord record;
+  ModelNode::NameHashes hashes;
   record.messageId = message.messageId;
   record.targetId = message.targetId;
-  record.senderName = message.senderName;
   record.number = message.number;
   record.eventCode = message.eventCode;
-  record.codes = message.codes;
+  if (posted_.empty()) {
+    record.senderName = SharedValue<std::string>::Of(message.senderName, {});
+    record.codes = SharedValue<std::vector<uint32_t>>::Of(message.codes, {});
+  } else {
+    record.senderName = SharedValue<std::string>::Of(message.senderName, posted_.back().senderName);
+    record.codes = SharedValue<std::vector<uint32_t>>::Of(message.codes, posted_.back().codes);
+  }
   if (message.data != nullptr) {
     if (message.eventCode == ids::kMessageAddEntity) {
       // As it was posted, before any listener sees it.
       const auto* entity = static_cast<const Qx3DViewAPI::EntityInfo*>(message.data);
-      if (scene_ != nullptr) scene_->ExpectModel(entity->name);
+      if (scene_ != nullptr) {
+        hashes = ModelNode::HashesOf(entity->name);
+        scene_->ExpectModel(hashes);
+      }
       auto copy = std::make_shared<const Qx3DViewAPI::EntityInfo>(*entity);
       record.dataText = PostedText::NameOf(copy);
       record.entity = PostedEntity(std::move(copy));
@@ -84,7 +93,7 @@ bool HostMessageSystem::PostMessage(const HostMessage& message, int32_t& result)
   delivered = message;
   const Delivery delivery = Deliver(delivered, nullptr, false);
   result = delivery.reached;
-  if (posted_[at].entity && scene_ != nullptr) scene_->AddModel(posted_[at].entity.Shared());
+  if (posted_[at].entity && scene_ != nullptr) scene_->AddModel(posted_[at].entity.Shared(), hashes);
   return true;
 }
 

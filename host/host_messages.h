@@ -82,14 +82,60 @@ class PostedText {
   std::shared_ptr<const std::string> text_;
 };
 
+// A field that the records of a run of posts share while it stays the same
+// (the plug-in posts a batch with one sender name and one list of codes),
+// so that each record does not hold its own copy; read as a const T (a
+// string or a vector).
+template <typename T>
+class SharedValue {
+ public:
+  using const_iterator = typename T::const_iterator;
+  using iterator = const_iterator;
+
+  SharedValue() = default;
+  // `value`, as `last` when that holds the same.
+  static SharedValue Of(const T& value, const SharedValue& last) {
+    if (value.empty()) return SharedValue();
+    if (last.value_ != nullptr && *last.value_ == value) return last;
+    SharedValue made;
+    made.value_ = std::make_shared<const T>(value);
+    return made;
+  }
+
+  const T& operator*() const { return value_ != nullptr ? *value_ : Empty(); }
+  const T* operator->() const { return &**this; }
+  operator const T&() const { return **this; }  // NOLINT: read as the value itself
+  const_iterator begin() const { return (**this).begin(); }
+  const_iterator end() const { return (**this).end(); }
+  std::size_t size() const { return (**this).size(); }
+  bool empty() const { return (**this).empty(); }
+
+  template <typename Other>
+  friend bool operator==(const SharedValue& a, const Other& b) {
+    return *a == b;
+  }
+  template <typename Other>
+  friend bool operator!=(const SharedValue& a, const Other& b) {
+    return !(*a == b);
+  }
+
+ private:
+  static const T& Empty() {
+    static const T empty;
+    return empty;
+  }
+
+  std::shared_ptr<const T> value_;  // null for an empty value
+};
+
 // A message the plug-in posted, as the host read it during PostMessage.
 struct PostedRecord {
   QxVant::ID messageId;
   QxVant::ID targetId;
-  std::string senderName;
+  SharedValue<std::string> senderName;
   int32_t number = 0;
   uint32_t eventCode = 0;
-  std::vector<uint32_t> codes;
+  SharedValue<std::vector<uint32_t>> codes;
   // The data as text: the EntityInfo's name (0xB0000001), the key
   // (0xB0000002); empty otherwise.
   PostedText dataText;

@@ -59,14 +59,27 @@ void ModelNode::AddModel(Qx3DViewAPI::EntityInfo&& model) {
   AddModel(std::make_shared<const Qx3DViewAPI::EntityInfo>(std::move(model)));
 }
 
+ModelNode::NameHashes ModelNode::HashesOf(const std::string& own_name) {
+  NameHashes hashes;
+  hashes.own = NameIndex::Hash(own_name);
+  const std::string_view piece = LastNamePieceView(own_name);
+  hashes.piece_at = own_name.size() - piece.size();
+  hashes.piece = hashes.piece_at == 0 ? hashes.own : NameIndex::Hash(piece);
+  return hashes;
+}
+
 void ModelNode::AddModel(ModelList::Holder model) {
+  const NameHashes hashes = HashesOf(model->name);
+  AddModel(std::move(model), hashes);
+}
+
+void ModelNode::AddModel(ModelList::Holder model, const NameHashes& hashes) {
   std::vector<ModelList::Holder>& models = models_.models_;
   models.push_back(std::move(model));
   const std::size_t position = models.size() - 1;
-  const std::string& name = models[position]->name;
-  const uint64_t hash = NameIndex::Hash(name);
+  const std::string_view name = models[position]->name;
   const std::size_t found =
-      by_name_.InsertOrFind(name, hash, position, [this](std::size_t i) { return OwnNameAt(i); });
+      by_name_.InsertOrFind(name, hashes.own, position, [this](std::size_t i) { return OwnNameAt(i); });
   if (found != NameIndex::kNone) {
     // Same own name, so the same last piece: the indexes stand.
     models[found] = std::move(models[position]);
@@ -75,17 +88,13 @@ void ModelNode::AddModel(ModelList::Holder model) {
   }
   // Positions only grow between removals, so the first one stays.
   if (pieces_stale_) return;
-  const std::string_view piece = LastNamePieceView(name);
-  by_piece_.InsertOrFind(piece, piece.size() == name.size() ? hash : NameIndex::Hash(piece), position,
+  by_piece_.InsertOrFind(name.substr(hashes.piece_at), hashes.piece, position,
                          [this](std::size_t i) { return PieceAt(i); });
 }
 
-void ModelNode::ExpectModel(const std::string& name) const {
-  const uint64_t hash = NameIndex::Hash(name);
-  by_name_.Prefetch(hash);
-  if (pieces_stale_) return;
-  const std::string_view piece = LastNamePieceView(name);
-  by_piece_.Prefetch(piece.size() == name.size() ? hash : NameIndex::Hash(piece));
+void ModelNode::ExpectModel(const NameHashes& hashes) const {
+  by_name_.Prefetch(hashes.own);
+  if (!pieces_stale_) by_piece_.Prefetch(hashes.piece);
 }
 
 std::string_view ModelNode::OwnNameAt(std::size_t position) const { return models_[position].name; }
