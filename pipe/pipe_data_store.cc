@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -10,6 +9,8 @@
 #include "module/module.h"
 #include "qxvant/codec/pipe_key.h"
 #include "platform/guid.h"
+#include "platform/prefetch.h"
+#include "platform/text_order.h"
 #include "qxvant/message_ids.h"
 
 namespace QxVantAppAsynchCMDManager {
@@ -18,47 +19,62 @@ CPipeDataStore* GetPipeDataStore() { return &qxvant::Module::Get<CPipeDataStore>
 
 namespace {
 
-using PipeNode = decltype(CPipeDataStore::CustomPipes)::node_type;
+using PipeNode = CPipeDataStore::PipeNode;
 
-// An empty pipe under an empty key, in a node of its own.
-PipeNode NewPipeNode() {
+// A node holding `pipe` under `key`, in no map yet.
+PipeNode NewPipeNode(std::string&& key, Qx3DViewAPI::EntityInfo&& pipe) {
   decltype(CPipeDataStore::CustomPipes) spare;
-  return spare.extract(spare.emplace().first);
+  return spare.extract(spare.emplace(std::move(key), std::move(pipe)).first);
 }
 
 }  // namespace
 
-std::vector<Qx3DViewAPI::EntityInfo*> CPipeDataStore::AddPipes(std::vector<KeyedPipe>& pipes) {
-  std::vector<Qx3DViewAPI::EntityInfo*> records(pipes.size(), nullptr);
-  // In key order, and of one key in the order given: the map is then walked
-  // once, each insert next to the previous one.
-  std::vector<std::size_t> order(pipes.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  // A merge sort: it keeps the order of equal keys, and follows the runs
-  // of ordered keys a scene's numbering gives.
-  std::stable_sort(order.begin(), order.end(), [&pipes](std::size_t a, std::size_t b) {
-    return platform::CompareText(pipes[a].key, pipes[b].key) < 0;
-  });
+CPipeDataStore::PipeBatch::PipeBatch(std::size_t capacity) {
+  nodes_.reserve(capacity);
+  keys_.Reserve(capacity);
+  records_.reserve(capacity);
+}
 
+void CPipeDataStore::PipeBatch::Add(std::string&& key, Qx3DViewAPI::EntityInfo&& pipe) {
+  nodes_.push_back(NewPipeNode(std::move(key), std::move(pipe)));
+  // The key's place in a node never moves.
+  keys_.Add(nodes_.back().key());
+}
+
+const std::vector<Qx3DViewAPI::EntityInfo*>& CPipeDataStore::AddPipes(PipeBatch& batch) {
+  std::vector<PipeNode>& nodes = batch.nodes_;
+  std::vector<Qx3DViewAPI::EntityInfo*>& records = batch.records_;
+  records.assign(nodes.size(), nullptr);
+  // In key order, and of one key in the order given: the map is then walked
+  // once, each node linked next to the previous one.
+  platform::TextOrder& order = batch.keys_;
+  order.Sort();
+
+  // Key order is not the order the nodes were made in: the node a few
+  // places ahead is asked for while this one is linked.
+  constexpr std::size_t kAhead = 8;
   // No stored key before `next` comes after the keys still to store.
   auto next = CustomPipes.begin();
-  for (std::size_t k = 0; k < order.size(); ++k) {
-    KeyedPipe& entry = pipes[order[k]];
-    // Of one key only the last pipe is kept; the others stay where they are.
-    if (k + 1 < order.size() && pipes[order[k + 1]].key == entry.key) {
-      records[order[k]] = entry.pipe;
+  for (std::size_t k = 0; k < nodes.size(); ++k) {
+    if (k + kAhead < nodes.size()) platform::Prefetch(&nodes[order.Position(k + kAhead)].key());
+    const std::size_t at = order.Position(k);
+    PipeNode& node = nodes[at];
+    // Of one key only the last pipe is kept; the others stay in the batch.
+    if (k + 1 < nodes.size() && order.SameAsNext(k)) {
+      records[at] = &node.mapped();
       continue;
     }
-    if (next != CustomPipes.end() && CustomPipes.key_comp()(next->first, entry.key)) {
-      next = CustomPipes.lower_bound(entry.key);
+    if (next != CustomPipes.end() && CustomPipes.key_comp()(next->first, node.key())) {
+      next = CustomPipes.lower_bound(node.key());
     }
-    if (next != CustomPipes.end() && next->first == entry.key) {
-      next->second = std::move(*entry.pipe);
-      records[order[k]] = &next->second;
+    if (next != CustomPipes.end() && next->first == node.key()) {
+      next->second = std::move(node.mapped());
+      node = PipeNode();
+      records[at] = &next->second;
       ++next;
     } else {
-      // Inserted just before `next`, which stays the first key after it.
-      records[order[k]] = &CustomPipes.emplace_hint(next, std::move(entry.key), std::move(*entry.pipe))->second;
+      // Linked just before `next`, which stays the first key after it.
+      records[at] = &CustomPipes.insert(next, std::move(node))->second;
     }
   }
   return records;
@@ -73,7 +89,7 @@ bool CPipeDataStore::ImportCustomPipeInfo(const Qx3DViewAPI::DataBinExtention& r
     // in: nothing is moved once decoded.
     PipeNode node;
     for (const std::vector<uint8_t>& block : record.blocks) {
-      if (node.empty()) node = NewPipeNode();
+      if (node.empty()) node = NewPipeNode(std::string(), Qx3DViewAPI::EntityInfo());
       // A block the host cannot decode, or an entity without a pipe key, is
       // skipped: the rest of the document still loads.
       if (!model_data->DecodeEntity(block, node.mapped()) || !GetPipeKey(node.mapped().name, node.key())) {

@@ -5,12 +5,14 @@
 #ifndef QXVANT_PIPE_PIPE_DATA_STORE_H_
 #define QXVANT_PIPE_PIPE_DATA_STORE_H_
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "qxvant/codec/insect_info.h"
 #include "platform/codepage.h"
+#include "platform/text_order.h"
 #include "qxvant/data_bin_extention.h"
 #include "qxvant/entity_records.h"
 #include "qxvant/id.h"
@@ -30,19 +32,38 @@ class CPipeDataStore {
   // By collision key: "<firstPipe>_<secondPipe>" as the record names them.
   std::map<std::string, InsectInfo, platform::TextLess> PipeCollisions;
 
-  // A pipe to store and the key to store it under.
-  struct KeyedPipe {
-    std::string key;
-    Qx3DViewAPI::EntityInfo* pipe;
+  using PipeNode = decltype(CustomPipes)::node_type;
+
+  // Pipes on their way into the store, each under its key in a map node of
+  // its own, made while the caller has the pipe at hand; AddPipes then only
+  // links the nodes. Room for the whole batch, its sorting and its records
+  // is made at once, before the caller starts on the pipes.
+  class PipeBatch {
+   public:
+    // Room for `capacity` entries.
+    explicit PipeBatch(std::size_t capacity);
+    // Adds `pipe` under `key` as the batch's next entry.
+    void Add(std::string&& key, Qx3DViewAPI::EntityInfo&& pipe);
+    std::size_t size() const { return nodes_.size(); }
+    // The pipe of entry `i` while the batch still holds it (the store did
+    // not take it), else null.
+    Qx3DViewAPI::EntityInfo* Held(std::size_t i) { return nodes_[i].empty() ? nullptr : &nodes_[i].mapped(); }
+
+   private:
+    friend class CPipeDataStore;
+    std::vector<PipeNode> nodes_;
+    platform::TextOrder keys_;
+    std::vector<Qx3DViewAPI::EntityInfo*> records_;
   };
-  // Stores each pipe under its key, moved into CustomPipes, as inserting them
-  // one after the other would: a later pipe of a key replaces an earlier
-  // one. One ordered walk of the map instead of a search per pipe. Returns,
-  // for each entry of `pipes` in order, the record that holds its pipe now:
-  // the stored one, or the caller's own where a later pipe of the batch took
-  // its key (that pipe is not moved). Moves the keys out of `pipes`.
-  // REQUIRES: no two entries point to the same pipe.
-  std::vector<Qx3DViewAPI::EntityInfo*> AddPipes(std::vector<KeyedPipe>& pipes);
+
+  // Stores the batch's pipes under their keys, as inserting them one after
+  // the other would: a later pipe of a key replaces an earlier one. One
+  // ordered walk of the map instead of a search per pipe. Returns, for each
+  // entry of `batch` in order, the record that holds its pipe now: the
+  // stored one, or where a later pipe of the batch took its key the one the
+  // batch still holds. The list is the batch's and lives as long as it does.
+  // REQUIRES: `batch` was not given to AddPipes before.
+  const std::vector<Qx3DViewAPI::EntityInfo*>& AddPipes(PipeBatch& batch);
   // Adds the pipes and collision records of a document record (type
   // CustomPipeInfo) to CustomPipes and PipeCollisions, a later one of a key
   // replacing an earlier; blocks that do not decode, and pipes without a key,

@@ -1,5 +1,7 @@
 // The add and delete listeners of custom pipes.
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "qxvant/codec/pipe_key.h"
 #include "pipe/pipe_listeners.h"
 #include "pipe/pipe_messages.h"
+#include "platform/prefetch.h"
 #include "qxvant/message_ids.h"
 
 namespace QxVantAppAsynchCMDManager {
@@ -53,21 +56,28 @@ bool CPipeAddEntityListener::OnCustomData(const Qx3DViewAPI::DataBinExtention& i
   store.PipeCollisions.clear();
 
   std::vector<Qx3DViewAPI::EntityInfo>& pipes = request.children;
-  std::vector<CPipeDataStore::KeyedPipe> keyed;
-  keyed.reserve(pipes.size());
-  for (Qx3DViewAPI::EntityInfo& pipe : pipes) {
-    // Made at its exact size: the store keeps it.
-    std::string name;
-    name.reserve(sizeof texts::kCustomPrefix + pipe.name.size());
-    name.append(texts::kCustomPrefix).append(".").append(pipe.name);
+  CPipeDataStore::PipeBatch batch(pipes.size());
+  // The names are heap blocks of their own spread through the decoded tree:
+  // the one a few pipes ahead is asked for while this one is renamed.
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t i = 0; i < pipes.size(); ++i) {
+    if (i + kAhead < pipes.size()) platform::Prefetch(pipes[i + kAhead].name.data());
+    Qx3DViewAPI::EntityInfo& pipe = pipes[i];
+    // Made at its exact size (the store keeps it): the prefix, its '.' and
+    // the name.
+    constexpr std::size_t kPrefixSize = sizeof texts::kCustomPrefix;
+    std::string name(kPrefixSize + pipe.name.size(), '.');
+    std::memcpy(&name[0], texts::kCustomPrefix, kPrefixSize - 1);
+    std::memcpy(&name[kPrefixSize], pipe.name.data(), pipe.name.size());
     pipe.name = std::move(name);
     std::string key;
-    if (GetPipeKey(pipe.name, key)) keyed.push_back({std::move(key), &pipe});
+    // Moved into the batch while it is at hand.
+    if (GetPipeKey(pipe.name, key)) batch.Add(std::move(key), std::move(pipe));
   }
 
-  // The store takes the decoded pipes over, and each message carries the
-  // record that holds its pipe now: the stored one, never a copy.
-  const std::vector<Qx3DViewAPI::EntityInfo*> records = store.AddPipes(keyed);
+  // Each message carries the record that holds its pipe now (the stored one,
+  // or the batch's where a later pipe took its key), never a copy.
+  const std::vector<Qx3DViewAPI::EntityInfo*>& records = store.AddPipes(batch);
   PipeMessagePoster poster = PipeMessagePoster::AddEntity();
   for (Qx3DViewAPI::EntityInfo* record : records) poster.Post(record);
   return true;

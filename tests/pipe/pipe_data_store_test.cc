@@ -87,8 +87,15 @@ TEST_F(PipeDataStoreTest, AddPipesStoresAsOneInsertAfterAnotherWould) {
     std::vector<std::string> stored;  // keys already in the store
     std::vector<std::string> added;   // keys of the batch, in order
   };
+  // A scene's numbering ("1" to "40": a few runs in character order), two
+  // of its keys sent again at the end.
+  std::vector<std::string> numbered;
+  for (int i = 1; i <= 40; ++i) numbered.push_back(std::to_string(i));
+  numbered.push_back("7");
+  numbered.push_back("25");
   const Case cases[] = {
       {{}, {}},
+      {{"15", "300"}, numbered},
       {{}, {"3", "1", "2"}},
       {{}, {"7", "7", "5", "7"}},                      // the last of a key stays
       {{"10", "30", "50"}, {"20", "60", "40", "05"}},  // between, after and before stored keys
@@ -106,8 +113,8 @@ TEST_F(PipeDataStoreTest, AddPipesStoresAsOneInsertAfterAnotherWould) {
     for (std::size_t i = 0; i < c.added.size(); ++i) {
       pipes.push_back(Pipe("A" + std::to_string(i) + "_" + c.added[i], static_cast<uint8_t>(i)));
     }
-    std::vector<CPipeDataStore::KeyedPipe> keyed;
-    for (std::size_t i = 0; i < c.added.size(); ++i) keyed.push_back({c.added[i], &pipes[i]});
+    CPipeDataStore::PipeBatch batch(c.added.size());
+    for (std::size_t i = 0; i < c.added.size(); ++i) batch.Add(std::string(c.added[i]), EntityInfo(pipes[i]));
     // What each pipe's message would carry, inserted one after the other.
     std::vector<std::string> carried;
     for (std::size_t i = 0; i < c.added.size(); ++i) {
@@ -115,7 +122,7 @@ TEST_F(PipeDataStoreTest, AddPipesStoresAsOneInsertAfterAnotherWould) {
       carried.push_back(pipes[i].name);
     }
 
-    const std::vector<EntityInfo*> records = store().AddPipes(keyed);
+    const std::vector<EntityInfo*>& records = store().AddPipes(batch);
 
     ASSERT_EQ(store().CustomPipes.size(), expected.size());
     auto want = expected.begin();
@@ -130,8 +137,9 @@ TEST_F(PipeDataStoreTest, AddPipesStoresAsOneInsertAfterAnotherWould) {
       EXPECT_EQ(records[i]->name, carried[i]) << i;
       bool last_of_key = true;
       for (std::size_t j = i + 1; j < c.added.size(); ++j) last_of_key = last_of_key && c.added[j] != c.added[i];
-      // The last of a key is the stored record; an earlier one stays where it was.
-      EXPECT_EQ(records[i], last_of_key ? &store().CustomPipes.at(c.added[i]) : &pipes[i]) << i;
+      // The last of a key is the stored record; an earlier one stays in the batch.
+      EXPECT_EQ(records[i], last_of_key ? &store().CustomPipes.at(c.added[i]) : batch.Held(i)) << i;
+      EXPECT_EQ(batch.Held(i) == nullptr, last_of_key) << i;
     }
   }
 }
