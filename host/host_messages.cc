@@ -63,13 +63,10 @@ bool HostMessageSystem::PostMessage(const HostMessage& message, int32_t& result)
   record.targetId = message.targetId;
   record.number = message.number;
   record.eventCode = message.eventCode;
-  if (posted_.empty()) {
-    record.senderName = SharedValue<std::string>::Of(message.senderName, {});
-    record.codes = SharedValue<std::vector<uint32_t>>::Of(message.codes, {});
-  } else {
-    record.senderName = SharedValue<std::string>::Of(message.senderName, posted_.back().senderName);
-    record.codes = SharedValue<std::vector<uint32_t>>::Of(message.codes, posted_.back().codes);
-  }
+  static const PostedRecord kNoRecord;
+  const PostedRecord& last = posted_.empty() ? kNoRecord : posted_.back();
+  record.senderName = SharedValue<std::string>::Of(message.senderName, last.senderName);
+  record.codes = SharedValue<std::vector<uint32_t>>::Of(message.codes, last.codes);
   if (message.data != nullptr) {
     if (message.eventCode == ids::kMessageAddEntity) {
       // As it was posted, before any listener sees it.
