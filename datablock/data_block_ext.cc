@@ -99,6 +99,17 @@ bool VisitEntities(const std::vector<EntityInfo>& children, Visit&& visit) {
 // False for a tree deeper than a write accepts (the write fails anyway).
 uint64_t StringSize(const std::string& text) { return kMinString + text.size() + 1; }
 
+// A string's encoding at `at` (StringSize bytes), as PutString writes it;
+// the end of it.
+uint8_t* EncodeString(uint8_t* at, const std::string& text, const platform::CharReversal& reversal) {
+  const std::size_t size = text.size();
+  at[0] = 0;
+  coding::EncodeInt32(at + 1, static_cast<int32_t>(size + 1));
+  reversal.Write(text.data(), size, reinterpret_cast<char*>(at + 5));
+  at[5 + size] = 0;
+  return at + 6 + size;
+}
+
 template <typename T>
 uint64_t ImagesSize(const std::vector<T>& records) { return 4 + static_cast<uint64_t>(records.size()) * sizeof(T); }
 
@@ -308,12 +319,30 @@ bool CDataBlockExt::ReadImages(std::vector<T>& records) {
 // -------------------------------------------------------------- text list
 
 bool CDataBlockExt::WriteStringList(const std::vector<std::string>& texts) {
-  WriteScope scope(*this, [&](uint64_t& total) {
-    total = 4;
-    for (const std::string& text : texts) total += StringSize(text);
+  constexpr auto kMaxLength = static_cast<std::size_t>(std::numeric_limits<int32_t>::max());
+  uint64_t total = 4;
+  bool fits = texts.size() <= kMaxLength;
+  for (const std::string& text : texts) {
+    total += StringSize(text);
+    fits = fits && text.size() < kMaxLength;
+  }
+  WriteScope scope(*this, [total](uint64_t& size) {
+    size = total;
     return true;
   });
-  return WriteList(texts, [this](const std::string& text) { return PutString(text); });
+  // A plain stream with the room reserved takes the list in one piece, the
+  // code page read once. A text too long for its length field, or a list for
+  // its count, fails below where it always has.
+  uint8_t* at = direct_ && fits && total <= std::numeric_limits<std::size_t>::max()
+                    ? PrepareInPlace(static_cast<std::size_t>(total))
+                    : nullptr;
+  if (at == nullptr) return WriteList(texts, [this](const std::string& text) { return PutString(text); });
+  coding::EncodeInt32(at, static_cast<int32_t>(texts.size()));
+  const platform::CharReversal reversal;
+  uint8_t* next = at + 4;
+  for (const std::string& text : texts) next = EncodeString(next, text, reversal);
+  Commit(static_cast<std::size_t>(total));
+  return true;
 }
 
 bool CDataBlockExt::ReadStringList(std::vector<std::string>& texts) {
@@ -322,12 +351,13 @@ bool CDataBlockExt::ReadStringList(std::vector<std::string>& texts) {
     int32_t count = 0;
     if (!ReadCount(count, kMinString)) return false;
     texts.reserve(texts.size() + static_cast<std::size_t>(count));
+    if (direct_) {
+      // No reader of ours runs between the texts: their claims go at once.
+      Release(static_cast<std::size_t>(count) * kMinString);
+      return values::AppendStrings(*this, static_cast<std::size_t>(count), texts);
+    }
     for (int32_t i = 0; i < count; ++i) {
       Release(kMinString);
-      if (direct_) {
-        if (!values::AppendString(*this, texts)) return false;
-        continue;
-      }
       // Read into its place in the list; a failed text is taken out again.
       texts.emplace_back();
       if (!ReadString(texts.back())) {
@@ -364,19 +394,11 @@ std::size_t RecordHeadSize(const DataBinExtention& record) {
   return total <= std::numeric_limits<std::size_t>::max() ? static_cast<std::size_t>(total) : 0;
 }
 
-uint8_t* EncodeString(uint8_t* at, const std::string& text) {
-  const std::size_t size = text.size();
-  at[0] = 0;
-  coding::EncodeInt32(at + 1, static_cast<int32_t>(size + 1));
-  platform::WriteReversedChars(text, reinterpret_cast<char*>(at + 5));
-  at[5 + size] = 0;
-  return at + 6 + size;
-}
-
 void EncodeRecordHead(uint8_t* at, const DataBinExtention& record) {
+  const platform::CharReversal reversal;
   EncodeId(at, record.id);
-  at = EncodeString(at + kIdSize, record.caption);
-  at = EncodeString(at, record.type);
+  at = EncodeString(at + kIdSize, record.caption, reversal);
+  at = EncodeString(at, record.type, reversal);
   coding::EncodeInt32(at, record.number);
   coding::EncodeInt32(at + 4, static_cast<int32_t>(record.blocks.size()));
   at += 8;
@@ -571,7 +593,7 @@ uint8_t* EncodeChunks(uint8_t* at, const std::vector<Chunk>& chunks) {
 }
 
 void EncodeEntityHead(uint8_t* at, const EntityInfo& entity) {
-  at = EncodeString(at, entity.name);
+  at = EncodeString(at, entity.name, platform::CharReversal());
   *at = entity.flag;
   std::memcpy(at + 1, entity.colour.data(), entity.colour.size());
   at = EncodeImages(at + 5, entity.triangles);

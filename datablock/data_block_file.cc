@@ -58,7 +58,7 @@ namespace {
 // position then stands at the payload. A length the block cannot hold (or a
 // negative one) fails without reading or allocating anything for it; the
 // rest of the block is consumed so that every later read fails too.
-bool GetStringHeader(MemoryFile& file, bool& wide, std::size_t& n) {
+inline bool GetStringHeader(MemoryFile& file, bool& wide, std::size_t& n) {
   if (file.Remaining() < 5) {
     // The flag or the length runs out: what was left is consumed.
     file.Skip(file.Remaining());
@@ -97,12 +97,12 @@ std::string WideText(const uint8_t* payload, std::size_t n) {
 // text runs to the first zero byte, which is nearly always the last byte:
 // the reversal itself tells whether another one comes earlier.
 template <typename Make>
-void NarrowText(const uint8_t* payload, std::size_t n, Make&& make) {
+void NarrowText(const platform::CharReversal& reversal, const uint8_t* payload, std::size_t n, Make&& make) {
   const char* bytes = reinterpret_cast<const char*>(payload);
   const std::size_t size = n != 0 && bytes[n - 1] == 0 ? n - 1 : n;
-  if (!platform::ReadReversedChars(bytes, size, make(size))) {
+  if (!reversal.Read(bytes, size, make(size))) {
     const auto zero = static_cast<std::size_t>(static_cast<const char*>(std::memchr(bytes, 0, size)) - bytes);
-    platform::ReadReversedChars(bytes, zero, make(zero));
+    reversal.Read(bytes, zero, make(zero));
   }
 }
 
@@ -116,7 +116,7 @@ bool GetString(MemoryFile& file, std::string& text) {
   if (n != 0 && wide) {
     text = WideText(file.Cursor(), n);
   } else {
-    NarrowText(file.Cursor(), n, [&text](std::size_t size) {
+    NarrowText(platform::CharReversal(), file.Cursor(), n, [&text](std::size_t size) {
       if (text.capacity() < size) {
         // Allocated at its exact size (growing would round it up): decoded
         // texts are kept, in the pipe store for one.
@@ -131,26 +131,30 @@ bool GetString(MemoryFile& file, std::string& text) {
   return true;
 }
 
-bool AppendString(MemoryFile& file, std::vector<std::string>& texts) {
-  bool wide = false;
-  std::size_t n = 0;
-  if (!GetStringHeader(file, wide, n)) return false;
-  if (n != 0 && wide) {
-    texts.push_back(WideText(file.Cursor(), n));
-  } else {
-    // Made in its place at its exact size.
-    bool made = false;
-    NarrowText(file.Cursor(), n, [&](std::size_t size) {
-      if (made) {
-        texts.back() = std::string(size, '\0');
-      } else {
-        texts.emplace_back(size, '\0');
-        made = true;
-      }
-      return &texts.back()[0];
-    });
+bool AppendStrings(MemoryFile& file, std::size_t count, std::vector<std::string>& texts) {
+  // The code page is read once for the whole list.
+  const platform::CharReversal reversal;
+  for (std::size_t i = 0; i < count; ++i) {
+    bool wide = false;
+    std::size_t n = 0;
+    if (!GetStringHeader(file, wide, n)) return false;
+    if (n != 0 && wide) {
+      texts.push_back(WideText(file.Cursor(), n));
+    } else {
+      // Made in its place at its exact size.
+      bool made = false;
+      NarrowText(reversal, file.Cursor(), n, [&](std::size_t size) {
+        if (made) {
+          texts.back() = std::string(size, '\0');
+        } else {
+          texts.emplace_back(size, '\0');
+          made = true;
+        }
+        return &texts.back()[0];
+      });
+    }
+    file.Skip(n);
   }
-  file.Skip(n);
   return true;
 }
 

@@ -56,8 +56,9 @@ inline bool GetRaw(MemoryFile& file, void* destination, std::size_t count) {
 
 // The string encoding; defined in data_block_file.cc.
 bool GetString(MemoryFile& file, std::string& text);
-// A string read as a new last text of `texts`; nothing is added on failure.
-bool AppendString(MemoryFile& file, std::vector<std::string>& texts);
+// `count` strings read as new last texts of `texts`, up to the first that
+// fails; nothing is added for that one.
+bool AppendStrings(MemoryFile& file, std::size_t count, std::vector<std::string>& texts);
 
 template <std::size_t Width, typename Encode>
 inline void PutFixed(MemoryFile& file, Encode&& encode) {

@@ -5,10 +5,17 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 #if defined(_MSC_VER) && !defined(__clang__)
 #include <intrin.h>
 #include <stdlib.h>
+#endif
+// SSE2 is part of every x86-64 processor and of what the 32-bit build asks
+// for (-msse2); other builds take the word-at-a-time walk alone.
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define QXVANT_TEXT_VECTORS 1
 #endif
 
 namespace platform {
@@ -28,29 +35,35 @@ std::size_t CharLength(const std::string& text, std::size_t pos) {
   return 1;
 }
 
-namespace {
-
 // The current code page's lead bytes as a table, rebuilt when the code page
-// changes: the reversal reads the code page once per text, not per byte.
-// Trivially destructible, so a thread that ends leaves nothing to run.
+// changes: the reversal reads the code page once per text (or per list), not
+// per byte. Trivially destructible, so a thread that ends leaves nothing to
+// run.
 struct LeadTable {
   uint32_t code_page = 0xFFFFFFFFu;
   bool lead[256] = {};
   // The lead bytes are 0x81-0xFE (GBK, Big5, Unified Hangul): eight bytes
   // are tested at once with word arithmetic instead of the table.
   bool gbk_range = false;
+  // No lead bytes at all (a single-byte code page): texts reverse as bytes.
+  bool none = false;
 };
+
+namespace {
 
 const LeadTable& LeadBytes() {
   thread_local LeadTable table;
   const uint32_t code_page = CodePage();
   if (table.code_page != code_page) {
     bool gbk_range = true;
+    bool none = true;
     for (int byte = 0; byte < 256; ++byte) {
       table.lead[byte] = IsLeadByte(static_cast<uint8_t>(byte));
       gbk_range = gbk_range && table.lead[byte] == (byte >= 0x81 && byte <= 0xFE);
+      none = none && !table.lead[byte];
     }
     table.gbk_range = gbk_range;
+    table.none = none;
     table.code_page = code_page;
   }
   return table;
@@ -62,11 +75,19 @@ const bool* LeadByteTable() { return LeadBytes().lead; }
 
 namespace {
 
-uint64_t SwapBytes(uint64_t word) {
+inline uint64_t SwapBytes(uint64_t word) {
 #if defined(_MSC_VER) && !defined(__clang__)
   return _byteswap_uint64(word);
 #else
   return __builtin_bswap64(word);
+#endif
+}
+
+inline uint32_t SwapBytes32(uint32_t word) {
+#if defined(_MSC_VER) && !defined(__clang__)
+  return _byteswap_ulong(word);
+#else
+  return __builtin_bswap32(word);
 #endif
 }
 
@@ -76,14 +97,26 @@ constexpr bool kLittleEndianHost = false;
 constexpr bool kLittleEndianHost = true;
 #endif
 
+// Four bytes as a word whose byte i is at[i], and back.
+inline uint32_t LoadLittle32(const char* at) {
+  uint32_t word;
+  std::memcpy(&word, at, 4);
+  return kLittleEndianHost ? word : SwapBytes32(word);
+}
+
+inline void StoreLittle32(char* at, uint32_t word) {
+  if (!kLittleEndianHost) word = SwapBytes32(word);
+  std::memcpy(at, &word, 4);
+}
+
 // Eight bytes as a word whose byte i (bits 8i..8i+7) is at[i], and back.
-uint64_t LoadLittle(const char* at) {
+inline uint64_t LoadLittle(const char* at) {
   uint64_t word;
   std::memcpy(&word, at, 8);
   return kLittleEndianHost ? word : SwapBytes(word);
 }
 
-void StoreLittle(char* at, uint64_t word) {
+inline void StoreLittle(char* at, uint64_t word) {
   if (!kLittleEndianHost) word = SwapBytes(word);
   std::memcpy(at, &word, 8);
 }
@@ -92,7 +125,7 @@ constexpr uint64_t kHighBits = 0x8080808080808080ull;
 
 // 0x80 in every byte of `word` that is not zero (exact: no carry crosses a
 // byte).
-uint64_t NonZeroBytes(uint64_t word) { return (((word & ~kHighBits) + ~kHighBits) | word) & kHighBits; }
+inline uint64_t NonZeroBytes(uint64_t word) { return (((word & ~kHighBits) + ~kHighBits) | word) & kHighBits; }
 
 // 0xFF in every byte of a word whose bit is set in an eight-bit mask.
 struct ByteMasks {
@@ -157,6 +190,10 @@ struct GbkRangeLeads {
   }
 };
 
+struct NoLeads {
+  unsigned operator()(uint64_t) const { return 0; }
+};
+
 struct TableLeads {
   const bool* lead;
   unsigned operator()(uint64_t word) const {
@@ -169,7 +206,7 @@ struct TableLeads {
 // `word` with the two bytes of every character that `starts` marks swapped
 // (REQUIRES: no start at bit 7). Reversing the bytes of the result then
 // reverses the characters and keeps each character's bytes in order.
-uint64_t SwapPairs(uint64_t word, unsigned starts) {
+inline uint64_t SwapPairs(uint64_t word, unsigned starts) {
   const uint64_t leads = kByteMasks.of[starts];
   const uint64_t trails = leads << 8;
   return (word & ~(leads | trails)) | ((word >> 8) & leads) | ((word << 8) & trails);
@@ -214,19 +251,19 @@ Reversal WalkReverse(const char* original, std::size_t size, char* to, const boo
 // byte after it). The runs that start at an even byte have their starts at
 // even bytes, the others at odd ones; adding a run's first bit to the run
 // clears it, which tells the runs of each kind apart without a loop.
-uint64_t PairStarts(uint64_t leads) {
+inline uint64_t PairStarts(uint64_t leads) {
   constexpr uint64_t kEven = 0x5555555555555555ull;
   const uint64_t run_firsts = leads & ~(leads << 1);
   const uint64_t even_runs = leads & ~(leads + (run_firsts & kEven));
   return (even_runs & kEven) | (leads & ~even_runs & ~kEven);
 }
 
-// The reversal of a text of 8 to 64 bytes, the length of nearly every name
-// and label: the eight-byte windows at 0, 8, ... and the one that ends at the
-// text's end (overlapping the one before it) give the lead bytes of the whole
-// text as one mask, the pairs come from it at once, and every window goes
-// out reversed, its pairs swapped first. Overlapping windows store the same
-// bytes twice; no window waits on another.
+// The reversal of a text of 8 to 64 bytes (those of 9 to 32 go through
+// vector registers where there are any): the eight-byte windows at 0, 8, ...
+// and the one that ends at the text's end (overlapping the one before it)
+// give the lead bytes of the whole text as one mask, the pairs come from it
+// at once, and every window goes out reversed, its pairs swapped first.
+// Overlapping windows store the same bytes twice; no window waits on another.
 template <bool kFindZero, typename LeadMask>
 Reversal ShortReverse(const char* original, std::size_t size, char* to, LeadMask lead_mask) {
   const std::size_t last = size - 8;  // the last window's offset
@@ -265,6 +302,42 @@ Reversal ShortReverse(const char* original, std::size_t size, char* to, LeadMask
     put(last, last_word, 0, byte_at(last - 1));
   }
   seen.zero = zero != 0;
+  return seen;
+}
+
+// The reversal of a text of 1 to 8 bytes. The text is gathered into one word
+// (two overlapping four-byte loads, or its first, middle and last byte: an
+// overlap ORs a byte with itself), reversed as one window and scattered
+// back the same way, so no step depends on the length but which way the
+// bytes are gathered.
+template <bool kFindZero, typename LeadMask>
+Reversal SmallReverse(const char* original, std::size_t size, char* to, LeadMask lead_mask) {
+  const unsigned bits = static_cast<unsigned>(8 * size);
+  const bool wide = size >= 4;
+  const std::size_t half = size / 2;
+  uint64_t word;
+  if (wide) {
+    word = LoadLittle32(original) | static_cast<uint64_t>(LoadLittle32(original + size - 4)) << (bits - 32);
+  } else {
+    const auto byte_at = [original](std::size_t at) { return static_cast<uint64_t>(static_cast<uint8_t>(original[at])); };
+    word = byte_at(0) | byte_at(half) << (8 * half) | byte_at(size - 1) << (bits - 8);
+  }
+  Reversal seen;
+  const uint64_t in_text = ~0ull >> (64 - bits);
+  if (kFindZero) seen.zero = (~NonZeroBytes(word) & kHighBits & in_text) != 0;
+  unsigned starts = static_cast<unsigned>(PairStarts(lead_mask(word) & ((1u << size) - 1)));
+  // A lead byte that ends the text has nothing after it: a character of its own.
+  const unsigned end = 1u << (size - 1);
+  seen.lone_lead = (starts & end) != 0;
+  const uint64_t reversed = SwapBytes(SwapPairs(word, starts & ~end)) >> (64 - bits);
+  if (wide) {
+    StoreLittle32(to, static_cast<uint32_t>(reversed));
+    StoreLittle32(to + size - 4, static_cast<uint32_t>(reversed >> (bits - 32)));
+  } else {
+    to[0] = static_cast<char>(reversed);
+    to[half] = static_cast<char>(reversed >> (8 * half));
+    to[size - 1] = static_cast<char>(reversed >> (bits - 8));
+  }
   return seen;
 }
 
@@ -327,24 +400,173 @@ Reversal WordReverse(const char* original, std::size_t size, char* to, LeadMask 
   return seen;
 }
 
-// The reversal by characters of original[0, size) into `to`; the writer's
-// form when `kWriting`. The reader's tells whether the bytes held a zero (the
-// writer's does not look).
-template <bool kWriting>
-bool ReverseInto(const char* original, std::size_t size, char* to) {
+#if defined(QXVANT_TEXT_VECTORS)
+
+// The texts of 9 to 32 bytes, nearly every name and label, sixteen bytes at
+// a time: the same steps as ShortReverse (one lead-byte mask of the whole
+// text, its pairs found at once, each window swapped and reversed) with the
+// windows in vector registers. A window's neighbour bytes, for the pairs
+// that cross its edges, come from loads one byte further on or back, which
+// stay inside the text.
+
+// Bit i of the result: byte i of `v` is a lead byte 0x81-0xFE (signed,
+// -127 to -2).
+struct GbkRangeVectorLeads {
+  unsigned operator()(__m128i v) const {
+    const __m128i above = _mm_cmpgt_epi8(v, _mm_set1_epi8(-128));
+    const __m128i below = _mm_cmplt_epi8(v, _mm_set1_epi8(-1));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(above, below)));
+  }
+};
+
+struct NoVectorLeads {
+  unsigned operator()(__m128i) const { return 0; }
+};
+
+// 0xFF in byte i for bit i of the sixteen bits: two look-ups of the word
+// masks, a shorter wait than spreading the bits in the register.
+inline __m128i ExpandBits(unsigned bits) {
+  const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kByteMasks.of[bits & 0xFF]));
+  const __m128i high = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kByteMasks.of[(bits >> 8) & 0xFF]));
+  return _mm_unpacklo_epi64(low, high);
+}
+
+// The bytes of `v` with those of every pair swapped: `firsts` is 0xFF at
+// the pairs' first bytes, `seconds` at their second; `next` holds each
+// byte's successor in the text, `previous` its predecessor.
+inline __m128i SwapPairs(__m128i v, __m128i next, __m128i previous, __m128i firsts, __m128i seconds) {
+  return _mm_or_si128(_mm_andnot_si128(_mm_or_si128(firsts, seconds), v),
+                      _mm_or_si128(_mm_and_si128(next, firsts), _mm_and_si128(previous, seconds)));
+}
+
+// 0xFF in byte 0 when `bit` is 1.
+inline __m128i FirstByteIf(uint64_t bit) { return _mm_cvtsi32_si128(static_cast<int>(bit & 1) * 0xFF); }
+
+// The sixteen bytes in reverse order, or each half's eight.
+inline __m128i SwapHalfwordBytes(__m128i v) { return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)); }
+
+inline __m128i ReverseBytes(__m128i v) {
+  v = _mm_shuffle_epi32(v, 0x1B);
+  v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xB1), 0xB1);
+  return SwapHalfwordBytes(v);
+}
+
+inline __m128i ReverseHalves(__m128i v) { return SwapHalfwordBytes(_mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0x1B), 0x1B)); }
+
+inline __m128i Load8(const char* at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)); }
+inline __m128i Load16(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+
+inline unsigned ZeroBytes(__m128i v) {
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
+}
+
+// The pairs of a text from the lead bytes of all of it (bit i: byte i).
+struct Pairs {
+  uint64_t starts;
+  uint64_t trails;
+  bool lone_lead;
+};
+
+inline Pairs PairsOf(uint64_t leads, std::size_t size) {
+  uint64_t starts = PairStarts(leads);
+  // A lead byte that ends the text has nothing after it: a character of its own.
+  const uint64_t end = 1ull << (size - 1);
+  const bool lone_lead = (starts & end) != 0;
+  starts &= ~end;
+  return {starts, starts << 1, lone_lead};
+}
+
+// 9 to 16 bytes: two eight-byte windows, at 0 and at the last eight, as the
+// halves of one register.
+template <bool kFindZero, typename VectorLeads>
+inline Reversal VectorReverse16(const char* original, std::size_t size, char* to, VectorLeads leads_of) {
+  const std::size_t last = size - 8;  // 1 to 8
+  const __m128i first = Load8(original);
+  const __m128i tail = Load8(original + last);
+  const __m128i text = _mm_unpacklo_epi64(first, tail);
+  const __m128i next = _mm_unpacklo_epi64(Load8(original + 1), _mm_srli_epi64(tail, 8));
+  const __m128i previous = _mm_unpacklo_epi64(_mm_slli_epi64(first, 8), Load8(original + last - 1));
+  const unsigned window_leads = leads_of(text);
+  const Pairs pairs = PairsOf((window_leads & 0xFFu) | static_cast<uint64_t>(window_leads >> 8) << last, size);
+  // A pair's second byte follows its first, in the same window but where
+  // the pair crosses into the last window from before it.
+  const __m128i firsts = ExpandBits(static_cast<unsigned>((pairs.starts & 0xFF) | ((pairs.starts >> last) & 0xFF) << 8));
+  const __m128i seconds = _mm_or_si128(_mm_slli_epi64(firsts, 8), _mm_slli_si128(FirstByteIf(pairs.trails >> last), 8));
+  const __m128i reversed = ReverseHalves(SwapPairs(text, next, previous, firsts, seconds));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(to + last), reversed);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_unpackhi_epi64(reversed, reversed));
+  Reversal seen;
+  seen.lone_lead = pairs.lone_lead;
+  if (kFindZero) seen.zero = ZeroBytes(text) != 0;
+  return seen;
+}
+
+// 17 to 32 bytes: two sixteen-byte windows, at 0 and at the last sixteen.
+template <bool kFindZero, typename VectorLeads>
+inline Reversal VectorReverse32(const char* original, std::size_t size, char* to, VectorLeads leads_of) {
+  const std::size_t last = size - 16;  // 1 to 16
+  const __m128i first = Load16(original);
+  const __m128i tail = Load16(original + last);
+  const Pairs pairs = PairsOf(leads_of(first) | static_cast<uint64_t>(leads_of(tail)) << last, size);
+  // A pair's second byte follows its first, in the same window but where
+  // the pair crosses into the last window from before it.
+  const __m128i first_firsts = ExpandBits(static_cast<unsigned>(pairs.starts & 0xFFFF));
+  const __m128i tail_firsts = ExpandBits(static_cast<unsigned>((pairs.starts >> last) & 0xFFFF));
+  const __m128i first_swapped =
+      SwapPairs(first, Load16(original + 1), _mm_slli_si128(first, 1), first_firsts, _mm_slli_si128(first_firsts, 1));
+  const __m128i tail_swapped =
+      SwapPairs(tail, _mm_srli_si128(tail, 1), Load16(original + last - 1), tail_firsts,
+                _mm_or_si128(_mm_slli_si128(tail_firsts, 1), FirstByteIf(pairs.trails >> last)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + last), ReverseBytes(first_swapped));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), ReverseBytes(tail_swapped));
+  Reversal seen;
+  seen.lone_lead = pairs.lone_lead;
+  if (kFindZero) seen.zero = (ZeroBytes(first) | ZeroBytes(tail)) != 0;
+  return seen;
+}
+
+#endif  // QXVANT_TEXT_VECTORS
+
+// The reversal by characters of original[0, size) into `to` (size >= 1),
+// the way the text's length calls for; `VectorLeads` void: by words alone.
+template <bool kFindZero, typename VectorLeads, typename LeadMask>
+inline Reversal ReverseBySize(const char* original, std::size_t size, char* to, LeadMask lead_mask) {
+  if (size <= 8) return SmallReverse<kFindZero>(original, size, to, lead_mask);
+#if defined(QXVANT_TEXT_VECTORS)
+  if constexpr (!std::is_void<VectorLeads>::value) {
+    if (size <= 16) return VectorReverse16<kFindZero>(original, size, to, VectorLeads());
+    if (size <= 32) return VectorReverse32<kFindZero>(original, size, to, VectorLeads());
+  }
+#endif
+  if (size <= 64) return ShortReverse<kFindZero>(original, size, to, lead_mask);
+  return WordReverse<kFindZero>(original, size, to, lead_mask);
+}
+
+// The reversal by characters of original[0, size) into `to` (size >= 1) in
+// the code page of `table`; the writer's form when `kWriting`. The reader's
+// tells whether the bytes held a zero (the writer's does not look).
+// `kVectors` false: by words alone, as where there are no vector registers.
+template <bool kWriting, bool kVectors = true>
+bool ReverseInto(const LeadTable& table, const char* original, std::size_t size, char* to) {
   constexpr bool kFindZero = !kWriting;
-  const LeadTable& table = LeadBytes();
   // Copied out: stores through `to` could alias the table.
   const bool* lead = table.lead;
+  const bool gbk_range = table.gbk_range;
+  const bool none = table.none;
+#if defined(QXVANT_TEXT_VECTORS)
+  using GbkVectors = std::conditional_t<kVectors, GbkRangeVectorLeads, void>;
+  using NoVectors = std::conditional_t<kVectors, NoVectorLeads, void>;
+#else
+  using GbkVectors = void;
+  using NoVectors = void;
+#endif
   Reversal seen;
-  if (size < 8) {
-    seen = WalkReverse(original, size, to, lead, 0);
-  } else if (size <= 64) {
-    seen = table.gbk_range ? ShortReverse<kFindZero>(original, size, to, GbkRangeLeads())
-                           : ShortReverse<kFindZero>(original, size, to, TableLeads{lead});
+  if (gbk_range) {
+    seen = ReverseBySize<kFindZero, GbkVectors>(original, size, to, GbkRangeLeads());
+  } else if (none) {
+    seen = ReverseBySize<kFindZero, NoVectors>(original, size, to, NoLeads());
   } else {
-    seen = table.gbk_range ? WordReverse<kFindZero>(original, size, to, GbkRangeLeads())
-                           : WordReverse<kFindZero>(original, size, to, TableLeads{lead});
+    seen = ReverseBySize<kFindZero, void>(original, size, to, TableLeads{lead});
   }
   if (!seen.lone_lead || !kWriting || !lead[static_cast<uint8_t>(original[0])]) return seen.zero;
   // The text ends in a lone lead byte, which reversed would pair with its
@@ -358,10 +580,28 @@ bool ReverseInto(const char* original, std::size_t size, char* to) {
 
 }  // namespace
 
+CharReversal::CharReversal() : table_(&LeadBytes()) {}
+
+bool CharReversal::Read(const char* stored, std::size_t size, char* text) const {
+  return size == 0 || !ReverseInto<false>(*table_, stored, size, text);
+}
+
+void CharReversal::Write(const char* text, std::size_t size, char* stored) const {
+  if (size != 0) ReverseInto<true>(*table_, text, size, stored);
+}
+
+bool ReadReversedCharsByWords(const char* stored, std::size_t size, char* text) {
+  return size == 0 || !ReverseInto<false, false>(LeadBytes(), stored, size, text);
+}
+
+void WriteReversedCharsByWords(const char* text, std::size_t size, char* stored) {
+  if (size != 0) ReverseInto<true, false>(LeadBytes(), text, size, stored);
+}
+
 void ReverseCharsInPlace(std::string& text) {
   if (text.empty()) return;
   const std::string original = text;
-  ReverseInto<false>(original.data(), original.size(), &text[0]);
+  CharReversal().Read(original.data(), original.size(), &text[0]);
 }
 
 bool ReadReversedChars(const char* stored, std::size_t size, std::string& text) {
@@ -376,11 +616,11 @@ bool ReadReversedChars(const char* stored, std::size_t size, std::string& text) 
 }
 
 bool ReadReversedChars(const char* stored, std::size_t size, char* text) {
-  return size == 0 || !ReverseInto<false>(stored, size, text);
+  return CharReversal().Read(stored, size, text);
 }
 
 void WriteReversedChars(const std::string& text, char* stored) {
-  if (!text.empty()) ReverseInto<true>(text.data(), text.size(), stored);
+  CharReversal().Write(text.data(), text.size(), stored);
 }
 
 std::string ReverseChars(const std::string& text) {

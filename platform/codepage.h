@@ -58,6 +58,28 @@ bool ReadReversedChars(const char* stored, std::size_t size, char* text);
 // The writer's reversal of `text` into `stored` (text.size() bytes).
 void WriteReversedChars(const std::string& text, char* stored);
 
+// The same by the word-at-a-time walk alone, as a build without vector
+// instructions takes it: for tests that hold the two walks to each other.
+bool ReadReversedCharsByWords(const char* stored, std::size_t size, char* text);
+void WriteReversedCharsByWords(const char* text, std::size_t size, char* stored);
+
+struct LeadTable;
+
+// The same reversals with the code page read once, when this is made: for
+// a walk over many texts, a list's. Valid on the calling thread until the
+// code page changes.
+class CharReversal {
+ public:
+  CharReversal();
+  // ReadReversedChars into text[0, size).
+  bool Read(const char* stored, std::size_t size, char* text) const;
+  // WriteReversedChars of text[0, size) into stored[0, size).
+  void Write(const char* text, std::size_t size, char* stored) const;
+
+ private:
+  const LeadTable* table_;
+};
+
 // Byte offset of the first / last character equal to the single-byte `c`,
 // or npos.
 std::size_t FindChar(const std::string& text, char c, std::size_t from = 0);

@@ -8,8 +8,10 @@
 #   scripts/bench.sh [--quick] [PROGRAM...]   (PROGRAM: e.g. pipe_codec)
 #
 # Each case runs three times and its fastest run counts, which keeps other
-# work on the machine out of the figures as far as it can. --quick: one
-# shorter run each (noisier). JSON results are kept in build/bench/results/.
+# work on the machine out of the figures as far as it can; the runs of all
+# cases are taken in a random order, so no case always finds the heap as
+# the same earlier case left it. --quick: one shorter run each (noisier).
+# JSON results are kept in build/bench/results/.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -37,15 +39,16 @@ for program in $programs; do
   name=$(basename "$program")
   echo "running $name" >&2
   "$program" --benchmark_format=json --benchmark_out_format=json --benchmark_out="$results/$name.json" \
-    --benchmark_min_time="$min_time" --benchmark_repetitions="$repetitions" >/dev/null
+    --benchmark_min_time="$min_time" --benchmark_repetitions="$repetitions" \
+    --benchmark_enable_random_interleaving=true >/dev/null
 done
 
 python3 - "$results" <<'PY'
 import glob, json, os, sys
 
 rows = {}   # (row, n) -> {variant: value}
-order = []
-for path in sorted(glob.glob(os.path.join(sys.argv[1], "*.json"))):
+places = {}  # (row, n) -> where the row is registered, for the table's order
+for program, path in enumerate(sorted(glob.glob(os.path.join(sys.argv[1], "*.json")))):
     with open(path) as f:
         data = json.load(f)
     for b in data.get("benchmarks", []):
@@ -55,10 +58,11 @@ for path in sorted(glob.glob(os.path.join(sys.argv[1], "*.json"))):
         if len(parts) < 3 or parts[1] not in ("baseline", "plugin", "cereal"):
             continue
         key = (parts[0], parts[2])
-        if key not in rows:
-            rows[key] = {}
-            order.append(key)
-        entry = rows[key]
+        # Repetitions run in a random order: the table follows the program,
+        # the registration of the row's first case, and N.
+        place = (program, b.get("family_index", 0), int(parts[2]) if parts[2].isdigit() else 0)
+        places[key] = min(places.get(key, place), place)
+        entry = rows.setdefault(key, {})
         # The fastest repetition; memory ratios are the same in each.
         entry[parts[1]] = min(entry.get(parts[1], b["real_time"]), b["real_time"])
         if "ratio" in b:
@@ -66,7 +70,7 @@ for path in sorted(glob.glob(os.path.join(sys.argv[1], "*.json"))):
 
 print("| Row | N | plugin/baseline | plugin/cereal |")
 print("|---|---:|---:|---:|")
-for key in order:
+for key in sorted(rows, key=lambda k: places[k]):
     entry = rows[key]
     if "ratio" in entry:
         first = "%.2f (of the encoded size)" % entry["ratio"]

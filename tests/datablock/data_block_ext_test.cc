@@ -1,11 +1,13 @@
 #include "qxvant/codec/data_block_ext.h"
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/codepage.h"
 #include "tests/datablock/block_bytes.h"
 
 namespace datablock {
@@ -415,6 +417,81 @@ TEST(StringListTest, ShortListKeepsWhatWasRead) {
   std::vector<std::string> texts;
   EXPECT_FALSE(in.ReadStringList(texts));
   EXPECT_EQ(texts, std::vector<std::string>({"a", "b"}));
+}
+
+// The plain stream reads and writes a list in one piece; a derived stream
+// sees every text through its virtual ReadString and WriteString. Both give
+// the same bytes and the same texts: random GBK texts of every length past
+// 64 bytes, an empty one, a long one, one that ends in a lone lead byte, two
+// lists one after the other in a stream.
+class TextCountingStream : public CountingStream {
+ public:
+  bool ReadString(std::string& text) override { return ++calls, CDataBlockExt::ReadString(text); }
+};
+
+TEST(StringListTest, PlainAndDerivedStreamsAgree) {
+  std::mt19937 rng(5);
+  std::vector<std::string> texts = {"", "a", std::string(301, '\xB9') + "x", "\xB9\xDC\xB4"};
+  for (std::size_t length = 0; length <= 70; ++length) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) text += static_cast<char>(rng() % 2 == 0 ? 0x20 + rng() % 95 : 0x81 + rng() % 127);
+    texts.push_back(text);
+  }
+  const std::vector<std::string> second = {"DN100 \xB8\xF8\xCB\xAE", "\xB8\xF8\xCB\xAE\xB9\xDC_DN100_17"};
+  CDataBlockExt plain;
+  TextCountingStream derived;
+  ASSERT_TRUE(plain.WriteStringList(texts));
+  ASSERT_TRUE(plain.WriteStringList(second));
+  ASSERT_TRUE(derived.WriteStringList(texts));
+  ASSERT_TRUE(derived.WriteStringList(second));
+  EXPECT_GE(derived.calls, static_cast<int>(texts.size() + second.size()));
+  const Bytes block = plain.TakeBytes();
+  ASSERT_EQ(block, derived.TakeBytes());
+
+  std::vector<std::string> expected = texts;
+  expected.insert(expected.end(), second.begin(), second.end());
+  CDataBlockExt plain_in;
+  plain_in.AttachBlock(block);
+  std::vector<std::string> plain_read;
+  ASSERT_TRUE(plain_in.ReadStringList(plain_read));
+  ASSERT_TRUE(plain_in.ReadStringList(plain_read));
+  TextCountingStream derived_in;
+  derived_in.AttachBlock(block);
+  std::vector<std::string> derived_read;
+  ASSERT_TRUE(derived_in.ReadStringList(derived_read));
+  ASSERT_TRUE(derived_in.ReadStringList(derived_read));
+  EXPECT_EQ(derived_in.calls, static_cast<int>(expected.size()));
+  ASSERT_EQ(plain_read.size(), expected.size());
+  ASSERT_EQ(derived_read.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE("text " + std::to_string(i));
+    EXPECT_EQ(plain_read[i], derived_read[i]);
+    // A text that ends in a lone lead byte either way has no stored form of
+    // its own; every other one reads back as it was written.
+    std::size_t last = 0;
+    for (std::size_t pos = 0; pos < expected[i].size(); pos += platform::CharLength(expected[i], pos)) last = pos;
+    const bool lone_lead = !expected[i].empty() && last + 1 == expected[i].size() &&
+                           platform::IsLeadByte(static_cast<uint8_t>(expected[i][last]));
+    if (!lone_lead || i == 3) {
+      EXPECT_EQ(plain_read[i], expected[i]);
+    }
+  }
+}
+
+TEST(StringListTest, PlainAndDerivedReadersAgreeOnZerosAndWideTexts) {
+  // A text with a zero inside runs to it; a UTF-16 text is converted.
+  const Bytes block = Cat({Int(4), Str("ba"), B({0, 5, 0, 0, 0, 'x', 0, 'z', 'y', 0}), B({1, 4, 0, 0, 0, 'A', 0, 0, 0}),
+                           B({0, 0, 0, 0, 0})});
+  CDataBlockExt plain;
+  plain.AttachBlock(block);
+  std::vector<std::string> plain_read;
+  ASSERT_TRUE(plain.ReadStringList(plain_read));
+  TextCountingStream derived;
+  derived.AttachBlock(block);
+  std::vector<std::string> derived_read;
+  ASSERT_TRUE(derived.ReadStringList(derived_read));
+  EXPECT_EQ(plain_read, std::vector<std::string>({"ab", "x", "A", ""}));
+  EXPECT_EQ(derived_read, plain_read);
 }
 
 // ----------------------------------------------------------- partial reads

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -377,3 +378,162 @@ TEST(CodePageTest, ReversalOfPlainAndMixedTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every way of reversing a text, each into a buffer of its own with guard
+// bytes on both sides, the text itself in a heap block of its exact size (so
+// that the sanitizer build sees a read past it).
+struct Reversals {
+  std::string read;           // ReadReversedChars
+  std::string read_by_words;  // the same by the word walk alone
+  bool read_clean = false;    // no zero byte, as the reader reports it
+  bool read_by_words_clean = false;
+  std::string written;           // WriteReversedChars
+  std::string written_by_words;  // the same by the word walk alone
+  std::string list_read;         // CharReversal::Read
+  std::string list_written;      // CharReversal::Write
+};
+
+constexpr std::size_t kGuard = 40;
+constexpr char kGuardByte = '\x5A';
+
+template <typename Reverse>
+std::string Guarded(const std::string& text, Reverse&& reverse, bool& guards_kept) {
+  std::unique_ptr<char[]> original(new char[text.size()]);
+  std::copy(text.begin(), text.end(), original.get());
+  std::string out(text.size() + 2 * kGuard, kGuardByte);
+  reverse(original.get(), &out[kGuard]);
+  guards_kept = guards_kept && out.compare(0, kGuard, std::string(kGuard, kGuardByte)) == 0 &&
+                out.compare(kGuard + text.size(), kGuard, std::string(kGuard, kGuardByte)) == 0;
+  return out.substr(kGuard, text.size());
+}
+
+Reversals ReverseEveryWay(const std::string& text, bool& guards_kept) {
+  const std::size_t size = text.size();
+  const platform::CharReversal list;
+  Reversals r;
+  r.read = Guarded(text, [&](const char* in, char* out) { r.read_clean = platform::ReadReversedChars(in, size, out); },
+                   guards_kept);
+  r.read_by_words = Guarded(
+      text, [&](const char* in, char* out) { r.read_by_words_clean = platform::ReadReversedCharsByWords(in, size, out); },
+      guards_kept);
+  r.written = Guarded(text, [&](const char* in, char* out) { platform::WriteReversedChars(std::string(in, size), out); },
+                      guards_kept);
+  r.written_by_words =
+      Guarded(text, [&](const char* in, char* out) { platform::WriteReversedCharsByWords(in, size, out); }, guards_kept);
+  r.list_read = Guarded(text, [&](const char* in, char* out) { list.Read(in, size, out); }, guards_kept);
+  r.list_written = Guarded(text, [&](const char* in, char* out) { list.Write(in, size, out); }, guards_kept);
+  return r;
+}
+
+// A random text of `length` bytes from `alphabet`, in runs of one kind so
+// that pairs, runs of lead bytes and lone lead bytes fall on every position.
+std::string RandomText(std::mt19937& rng, std::size_t length, const std::vector<std::vector<uint8_t>>& alphabet) {
+  std::string text;
+  while (text.size() < length) {
+    const std::vector<uint8_t>& kind = alphabet[rng() % alphabet.size()];
+    const std::size_t run = 1 + rng() % 9;
+    for (std::size_t i = 0; i < run && text.size() < length; ++i) text += static_cast<char>(kind[rng() % kind.size()]);
+  }
+  return text;
+}
+
+std::vector<uint8_t> Bytes(unsigned from, unsigned to) {
+  std::vector<uint8_t> bytes;
+  for (unsigned b = from; b <= to; ++b) bytes.push_back(static_cast<uint8_t>(b));
+  return bytes;
+}
+
+}  // namespace
+
+// Every length up to past 64 bytes (each window and word edge the
+// reversals use: 4, 8, 16, 32, 64), in every code page the system knows,
+// against the walk that notes its pairs; the vector walk against the word
+// walk alone; nothing written outside the text's own bytes.
+TEST_F(OtherCodePageTest, EveryWalkMatchesTheNotedPairsAtEveryLength) {
+  const std::vector<std::vector<uint8_t>> alphabet = {
+      Bytes(0x20, 0x7E),  // ASCII
+      Bytes(0x80, 0xFF),  // high bytes: lead and trail bytes of every code page
+      {0x81, 0x84, 0x9F, 0xA0, 0xD3, 0xD8, 0xDF, 0xE0, 0xF9, 0xFC, 0xFE},  // range edges
+      {0x40, 0x5C, 0x5F, 0x7F, 0x80, 0xFF},  // trail bytes that look like ASCII, never-leads
+  };
+  std::mt19937 rng(31);
+  for (uint32_t code_page : {936u, 949u, 950u, 932u, 1361u, 1252u, 65001u}) {
+    platform::SetCodePage(code_page);
+    for (std::size_t length = 0; length <= 80; ++length) {
+      for (int trial = 0; trial < 120; ++trial) {
+        std::string text = RandomText(rng, length, alphabet);
+        // Now and then a zero byte, which the reader reports.
+        if (length != 0 && trial % 10 == 0) text[rng() % length] = '\0';
+        SCOPED_TRACE("code page " + std::to_string(code_page) + ", " + std::to_string(length) + " bytes, trial " +
+                     std::to_string(trial));
+        bool guards_kept = true;
+        const Reversals r = ReverseEveryWay(text, guards_kept);
+        ASSERT_TRUE(guards_kept);
+        const std::string expected = ReverseByNotedPairs(text);
+        const bool clean = text.find('\0') == std::string::npos;
+        ASSERT_EQ(r.read, expected);
+        ASSERT_EQ(r.read_clean, clean);
+        ASSERT_EQ(r.read_by_words, expected);
+        ASSERT_EQ(r.read_by_words_clean, clean);
+        ASSERT_EQ(r.list_read, expected);
+        ASSERT_EQ(r.written_by_words, r.written);
+        ASSERT_EQ(r.list_written, r.written);
+        if (!EndsInLoneLeadByte(text)) {
+          ASSERT_EQ(r.written, expected);
+        }
+        // What was read is written back as a form that reads as it again.
+        std::string again = ReverseChars(r.read);
+        platform::ReverseCharsInPlace(again);
+        ASSERT_EQ(again, r.read);
+      }
+    }
+  }
+}
+
+// The shapes the fast walks are built for, each at the lengths around their
+// edges: plain ASCII, runs of double-byte characters, a pair across every
+// edge, a lone lead byte at the end.
+TEST(CodePageTest, CommonShapesAtEveryEdge) {
+  struct Shape {
+    const char* name;
+    std::string (*make)(std::size_t length);
+  };
+  const Shape shapes[] = {
+      {"ASCII", [](std::size_t n) { return std::string(n, 'q'); }},
+      {"GBK throughout", [](std::size_t n) {
+         std::string text;
+         while (text.size() < n) text += text.size() % 4 == 0 ? kGuan : kQue;
+         return text.substr(0, n);  // an odd length ends in a lone lead byte
+       }},
+      {"a pair at the end", [](std::size_t n) { return n < 2 ? std::string(n, 'a') : std::string(n - 2, 'a') + kXian; }},
+      {"a pair one byte before the end", [](std::size_t n) {
+         return n < 3 ? std::string(n, 'b') : std::string(n - 3, 'b') + kTu + "c";
+       }},
+      {"an ASCII byte, then pairs", [](std::size_t n) {
+         std::string text = "_";
+         while (text.size() < n) text += kKai;
+         return text.substr(0, n);
+       }},
+  };
+  for (const Shape& shape : shapes) {
+    for (std::size_t edge : {4u, 8u, 16u, 32u, 64u}) {
+      for (std::size_t length = edge - 2; length <= edge + 2; ++length) {
+        const std::string text = shape.make(length);
+        SCOPED_TRACE(std::string(shape.name) + ", " + std::to_string(length) + " bytes");
+        ASSERT_EQ(text.size(), length);
+        bool guards_kept = true;
+        const Reversals r = ReverseEveryWay(text, guards_kept);
+        EXPECT_TRUE(guards_kept);
+        EXPECT_EQ(r.read, ReverseByNotedPairs(text));
+        EXPECT_TRUE(r.read_clean);
+        EXPECT_EQ(r.read_by_words, r.read);
+        EXPECT_EQ(r.written_by_words, r.written);
+        if (!EndsInLoneLeadByte(text)) {
+          EXPECT_EQ(r.written, r.read);
+        }
+      }
+    }
+  }
+}
