@@ -29,24 +29,26 @@ class DepthGuard {
 
 }  // namespace
 
-Delivery HostMessageSystem::Deliver(HostMessage& message, const QxVant::ID* only_id) {
+Delivery HostMessageSystem::Deliver(HostMessage& message, const QxVant::ID* only_id, bool keep_answers) {
   Delivery delivery;
   if (depth_ >= kMaxDepth) return delivery;
-  DepthGuard guard(depth_);
   // A listener may register, remove or post while it is called: walk a copy,
   // taken before the first call, so that the order stays the one the message
-  // met.
-  std::vector<IListenerEvent*> targets;
+  // met. Nested deliveries take the room of their own depth.
+  std::vector<IListenerEvent*>& targets = targets_[depth_];
+  targets.clear();
   for (const ListenerRegistration& registration : registrations_) {
     if (registration.listener == nullptr) continue;
     if (only_id != nullptr && registration.id != *only_id) continue;
     if (std::find(targets.begin(), targets.end(), registration.listener) != targets.end()) continue;
     targets.push_back(registration.listener);
   }
+  DepthGuard guard(depth_);
   delivery.result = !targets.empty();
+  if (keep_answers) delivery.answers.reserve(targets.size());
   for (IListenerEvent* listener : targets) {
     const bool answer = listener->OnEvent(message, nullptr);
-    delivery.answers.push_back(answer);
+    if (keep_answers) delivery.answers.push_back(answer);
     delivery.result = delivery.result && answer;
     ++delivery.reached;
   }
@@ -56,30 +58,39 @@ Delivery HostMessageSystem::Deliver(HostMessage& message, const QxVant::ID* only
 bool HostMessageSystem::PostMessage(const HostMessage& message, int32_t& result) {
   if (depth_ >= kMaxDepth) return false;
   PostedRecord record;
+  ModelNode::NameHashes hashes;
   record.messageId = message.messageId;
   record.targetId = message.targetId;
-  record.senderName = message.senderName;
   record.number = message.number;
   record.eventCode = message.eventCode;
-  record.codes = message.codes;
+  static const PostedRecord kNoRecord;
+  const PostedRecord& last = posted_.empty() ? kNoRecord : posted_.back();
+  record.senderName = SharedValue<std::string>::Of(message.senderName, last.senderName);
+  record.codes = SharedValue<std::vector<uint32_t>>::Of(message.codes, last.codes);
   if (message.data != nullptr) {
     if (message.eventCode == ids::kMessageAddEntity) {
       // As it was posted, before any listener sees it.
       const auto* entity = static_cast<const Qx3DViewAPI::EntityInfo*>(message.data);
-      record.entity = PostedEntity(std::make_shared<const Qx3DViewAPI::EntityInfo>(*entity));
-      record.dataText = entity->name;
+      if (scene_ != nullptr) {
+        hashes = ModelNode::HashesOf(entity->name);
+        scene_->ExpectModel(hashes);
+      }
+      auto copy = std::make_shared<const Qx3DViewAPI::EntityInfo>(*entity);
+      record.dataText = PostedText::NameOf(copy);
+      record.entity = PostedEntity(std::move(copy));
     } else if (message.eventCode == ids::kMessageDelEntity) {
-      record.dataText = *static_cast<const std::string*>(message.data);
+      record.dataText = PostedText(*static_cast<const std::string*>(message.data));
     }
   }
   // Messages posted while this one is delivered come after it.
   const std::size_t at = posted_.size();
   posted_.push_back(std::move(record));
   // Listeners see the poster's message; its data stays valid until we return.
-  HostMessage delivered = message;
-  const Delivery delivery = Deliver(delivered, nullptr);
+  HostMessage& delivered = delivered_[depth_];
+  delivered = message;
+  const Delivery delivery = Deliver(delivered, nullptr, false);
   result = delivery.reached;
-  if (posted_[at].entity && scene_ != nullptr) scene_->AddModel(posted_[at].entity.Shared());
+  if (posted_[at].entity && scene_ != nullptr) scene_->AddModel(posted_[at].entity.Shared(), hashes);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #ifndef QXVANT_HOST_HOST_MESSAGES_H_
 #define QXVANT_HOST_HOST_MESSAGES_H_
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -48,17 +49,96 @@ class PostedEntity {
   std::shared_ptr<const Qx3DViewAPI::EntityInfo> entity_;
 };
 
+// A text a message carried, read as an optional string. The name of a
+// posted entity is read from the record's own copy of that entity, so it is
+// not held twice.
+class PostedText {
+ public:
+  PostedText() = default;
+  explicit PostedText(std::string text) : text_(std::make_shared<const std::string>(std::move(text))) {}
+  // The entity's name, kept alive with the entity.
+  static PostedText NameOf(const std::shared_ptr<const Qx3DViewAPI::EntityInfo>& entity) {
+    PostedText name;
+    name.text_ = std::shared_ptr<const std::string>(entity, &entity->name);
+    return name;
+  }
+
+  bool has_value() const { return text_ != nullptr; }
+  explicit operator bool() const { return has_value(); }
+  const std::string& operator*() const { return *text_; }
+  const std::string* operator->() const { return text_.get(); }
+
+  friend bool operator==(const PostedText& a, const std::optional<std::string>& b) {
+    return a.has_value() == b.has_value() && (!b || *a == *b);
+  }
+  friend bool operator==(const PostedText& a, const std::string& b) { return a.has_value() && *a == b; }
+  friend bool operator==(const PostedText& a, const char* b) { return a.has_value() && *a == b; }
+  template <typename Other>
+  friend bool operator!=(const PostedText& a, const Other& b) {
+    return !(a == b);
+  }
+
+ private:
+  std::shared_ptr<const std::string> text_;
+};
+
+// A field that the records of a run of posts share while it stays the same
+// (the plug-in posts a batch with one sender name and one list of codes),
+// so that each record does not hold its own copy; read as a const T (a
+// string or a vector).
+template <typename T>
+class SharedValue {
+ public:
+  using const_iterator = typename T::const_iterator;
+  using iterator = const_iterator;
+
+  SharedValue() = default;
+  // `value`, as `last` when that holds the same.
+  static SharedValue Of(const T& value, const SharedValue& last) {
+    if (value.empty()) return SharedValue();
+    if (last.value_ != nullptr && *last.value_ == value) return last;
+    SharedValue made;
+    made.value_ = std::make_shared<const T>(value);
+    return made;
+  }
+
+  const T& operator*() const { return value_ != nullptr ? *value_ : Empty(); }
+  const T* operator->() const { return &**this; }
+  operator const T&() const { return **this; }  // NOLINT: read as the value itself
+  const_iterator begin() const { return (**this).begin(); }
+  const_iterator end() const { return (**this).end(); }
+  std::size_t size() const { return (**this).size(); }
+  bool empty() const { return (**this).empty(); }
+
+  template <typename Other>
+  friend bool operator==(const SharedValue& a, const Other& b) {
+    return *a == b;
+  }
+  template <typename Other>
+  friend bool operator!=(const SharedValue& a, const Other& b) {
+    return !(*a == b);
+  }
+
+ private:
+  static const T& Empty() {
+    static const T empty;
+    return empty;
+  }
+
+  std::shared_ptr<const T> value_;  // null for an empty value
+};
+
 // A message the plug-in posted, as the host read it during PostMessage.
 struct PostedRecord {
   QxVant::ID messageId;
   QxVant::ID targetId;
-  std::string senderName;
+  SharedValue<std::string> senderName;
   int32_t number = 0;
   uint32_t eventCode = 0;
-  std::vector<uint32_t> codes;
+  SharedValue<std::vector<uint32_t>> codes;
   // The data as text: the EntityInfo's name (0xB0000001), the key
   // (0xB0000002); empty otherwise.
-  std::optional<std::string> dataText;
+  PostedText dataText;
   // The EntityInfo posted with 0xB0000001, copied; the scene holds the same
   // value.
   PostedEntity entity;
@@ -103,12 +183,19 @@ class HostMessageSystem : public QxVant::APP::IHostMessageSystem {
   static constexpr int kMaxDepth = 16;
 
  private:
-  Delivery Deliver(QxVant::APP::System::HostMessage& message, const QxVant::ID* only_id);
+  // `keep_answers` false leaves delivery.answers empty (PostMessage only
+  // reports how many listeners it reached).
+  Delivery Deliver(QxVant::APP::System::HostMessage& message, const QxVant::ID* only_id, bool keep_answers = true);
 
   HostScene* scene_;
   std::vector<QxVant::APP::System::ListenerRegistration> registrations_;
   std::vector<PostedRecord> posted_;
   int depth_ = 0;
+  // Room reused from one delivery to the next, one per nesting depth, so that
+  // a posted message costs no allocation of its own here: the listeners a
+  // delivery calls, and the copy of a posted message they see.
+  std::array<std::vector<QxVant::APP::System::IMessage::IListenerEvent*>, kMaxDepth> targets_;
+  std::array<QxVant::APP::System::HostMessage, kMaxDepth> delivered_;
 };
 
 }  // namespace vanthost

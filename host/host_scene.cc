@@ -1,6 +1,7 @@
 #include "host/host_scene.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "common/system_texts.h"
 #include "host/ray_hit.h"
@@ -15,7 +16,21 @@ std::string JoinModelName(const std::string& node_name, const std::string& own_n
 std::string LastNamePiece(const std::string& name) { return std::string(LastNamePieceView(name)); }
 
 std::string_view LastNamePieceView(const std::string& name) {
-  const std::size_t dot = platform::FindLastChar(name, '.');
+  // No '.' byte at all is no '.' character in any code page.
+  if (name.find('.') == std::string::npos) return name;
+  // Character by character, as platform::FindLastChar walks, with the code
+  // page read once for the whole name.
+  const bool* lead = platform::LeadByteTable();
+  std::size_t dot = std::string::npos;
+  for (std::size_t pos = 0; pos < name.size();) {
+    const auto byte = static_cast<uint8_t>(name[pos]);
+    if (lead[byte] && pos + 1 < name.size()) {
+      pos += 2;
+      continue;
+    }
+    if (byte == '.') dot = pos;
+    ++pos;
+  }
   if (dot == std::string::npos) return name;
   return std::string_view(name).substr(dot + 1);
 }
@@ -44,28 +59,48 @@ void ModelNode::AddModel(Qx3DViewAPI::EntityInfo&& model) {
   AddModel(std::make_shared<const Qx3DViewAPI::EntityInfo>(std::move(model)));
 }
 
+ModelNode::NameHashes ModelNode::HashesOf(const std::string& own_name) {
+  NameHashes hashes;
+  hashes.own = NameIndex::Hash(own_name);
+  const std::string_view piece = LastNamePieceView(own_name);
+  hashes.piece_at = own_name.size() - piece.size();
+  hashes.piece = hashes.piece_at == 0 ? hashes.own : NameIndex::Hash(piece);
+  return hashes;
+}
+
 void ModelNode::AddModel(ModelList::Holder model) {
+  const NameHashes hashes = HashesOf(model->name);
+  AddModel(std::move(model), hashes);
+}
+
+void ModelNode::AddModel(ModelList::Holder model, const NameHashes& hashes) {
   std::vector<ModelList::Holder>& models = models_.models_;
-  const std::size_t found = by_name_.Find(model->name, [this](std::size_t i) { return OwnNameAt(i); });
+  models.push_back(std::move(model));
+  const std::size_t position = models.size() - 1;
+  const std::string_view name = models[position]->name;
+  const std::size_t found =
+      by_name_.InsertOrFind(name, hashes.own, position, [this](std::size_t i) { return OwnNameAt(i); });
   if (found != NameIndex::kNone) {
     // Same own name, so the same last piece: the indexes stand.
-    models[found] = std::move(model);
+    models[found] = std::move(models[position]);
+    models.pop_back();
     return;
   }
-  models.push_back(std::move(model));
-  IndexModel(models.size() - 1);
+  // Positions only grow between removals, so the first one stays.
+  if (pieces_stale_) return;
+  by_piece_.InsertOrFind(name.substr(hashes.piece_at), hashes.piece, position,
+                         [this](std::size_t i) { return PieceAt(i); });
+}
+
+void ModelNode::ExpectModel(const NameHashes& hashes) const {
+  by_name_.Prefetch(hashes.own);
+  if (!pieces_stale_) by_piece_.Prefetch(hashes.piece);
 }
 
 std::string_view ModelNode::OwnNameAt(std::size_t position) const { return models_[position].name; }
 
 std::string_view ModelNode::PieceAt(std::size_t position) const {
   return LastNamePieceView(models_[position].name);
-}
-
-void ModelNode::IndexModel(std::size_t position) {
-  by_name_.Insert(OwnNameAt(position), position, [this](std::size_t i) { return OwnNameAt(i); });
-  // Positions only grow between removals, so the first one stays.
-  if (!pieces_stale_) by_piece_.Insert(PieceAt(position), position, [this](std::size_t i) { return PieceAt(i); });
 }
 
 void ModelNode::IndexNames() {

@@ -10,6 +10,7 @@
 #define QXVANT_HOST_HOST_SCENE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -86,6 +87,20 @@ class ModelNode : public QxVant::APP::IHostModelNode {
   void AddModel(Qx3DViewAPI::EntityInfo&& model);
   // The same for a model whose value is shared, not copied (never null).
   void AddModel(ModelList::Holder model);
+  // What a model's add looks its name up by (the hashes of its own name and
+  // of its last piece, and where that piece starts), so that it is worked
+  // out once when the add was expected.
+  struct NameHashes {
+    uint64_t own = 0;
+    uint64_t piece = 0;
+    std::size_t piece_at = 0;
+  };
+  static NameHashes HashesOf(const std::string& own_name);
+  // `hashes` are HashesOf(model->name).
+  void AddModel(ModelList::Holder model, const NameHashes& hashes);
+  // A hint that a model so named is about to be added: the index lines its
+  // add will probe are asked for now, to arrive while the caller works.
+  void ExpectModel(const NameHashes& hashes) const;
   // Removes every own model whose own or full name is `name`; true when one
   // was removed.
   bool RemoveModelsNamed(const std::string& name);
@@ -106,7 +121,6 @@ class ModelNode : public QxVant::APP::IHostModelNode {
   // removal. Both read their keys from the models.
   std::string_view OwnNameAt(std::size_t position) const;
   std::string_view PieceAt(std::size_t position) const;
-  void IndexModel(std::size_t position);
   void IndexNames();
   const NameIndex& PieceIndex() const;
 
@@ -155,6 +169,11 @@ class HostScene : public QxVant::APP::IHostScene {
   void AddModel(const Qx3DViewAPI::EntityInfo& model) { pipe_node_->AddModel(model); }
   void AddModel(Qx3DViewAPI::EntityInfo&& model) { pipe_node_->AddModel(std::move(model)); }
   void AddModel(ModelList::Holder model) { pipe_node_->AddModel(std::move(model)); }
+  void AddModel(ModelList::Holder model, const ModelNode::NameHashes& hashes) {
+    pipe_node_->AddModel(std::move(model), hashes);
+  }
+  // ModelNode::ExpectModel of the node "场景.管线".
+  void ExpectModel(const ModelNode::NameHashes& hashes) const { pipe_node_->ExpectModel(hashes); }
   // Full names of every model, depth first.
   std::vector<std::string> ModelNames() const;
   // The full name of the model (searched depth first) whose own or full name

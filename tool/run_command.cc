@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "tool/commands.h"
@@ -69,7 +70,7 @@ int RunScenarioCommand(const RunOptions& options) {
     };
   }
   RunResult result;
-  if (!RunScenario(scenario, plugin, result, error, observer)) return Error(error);
+  if (!RunScenario(std::move(scenario), plugin, result, error, observer)) return Error(error);
 
   if (!options.svg_dir.empty()) {
     std::error_code code;

@@ -37,7 +37,7 @@ class Player {
   Player(ReferenceHost& host, const PluginLoader& loader, RunResult& result, const ViewObserver& observer)
       : host_(host), loader_(loader), result_(result), observer_(observer), colours_(host.Entities()) {}
 
-  OrderedJson Play(std::size_t index, const Step& step) {
+  OrderedJson Play(std::size_t index, Step& step) {
     report_ = OrderedJson::object();
     // Room for every field a verb adds: the object is not copied as it grows.
     report_.get_ref<OrderedJson::object_t&>().reserve(8);
@@ -49,7 +49,7 @@ class Player {
     // Only an expectation leaves the host as it is: after any other step the
     // state is built afresh.
     if (!std::holds_alternative<ExpectStep>(step.action)) state_.reset();
-    std::visit([this](const auto& action) { Do(action); }, step.action);
+    std::visit([this](auto& action) { Do(action); }, step.action);
     return report_;
   }
 
@@ -103,8 +103,10 @@ class Player {
     report_["plugins"] = std::move(results);
   }
 
-  void Do(const CadStep& step) {
-    Qx3DViewAPI::DataBinExtention exchange = step.exchange;
+  // The step is played once: its exchange is the one delivered (at 100 000
+  // pipes a copy would be some 190 MB).
+  void Do(CadStep& step) {
+    Qx3DViewAPI::DataBinExtention& exchange = step.exchange;
     const Delivery delivery = host_.Messages().DeliverCommand(exchange);
     report_["result"] = delivery.result;
     if (step.kind == CadStep::Kind::kRaw) {
@@ -235,7 +237,7 @@ class LivePlayer : public LiveRun {
   LivePlayer(Player& player, OrderedJson& steps, ReferenceHost& host)
       : player_(player), steps_(steps), host_(host) {}
 
-  const OrderedJson& Play(const Step& step) override {
+  const OrderedJson& Play(Step step) override {
     steps_.push_back(player_.Play(steps_.size(), step));
     return steps_.back();
   }
@@ -274,7 +276,7 @@ std::string FurtherPluginPath(const std::string& given, const std::string& scena
 
 }  // namespace
 
-bool RunScenario(const Scenario& scenario, const std::string& plugin_path, RunResult& result,
+bool RunScenario(Scenario&& scenario, const std::string& plugin_path, RunResult& result,
                  std::string& error, const ViewObserver& observer, const LiveHook& live) {
   // The host outlives the loaded copy: the plug-in is detached and unloaded
   // while the host still stands.

@@ -45,9 +45,9 @@ using ViewObserver =
 class LiveRun {
  public:
   virtual ~LiveRun() = default;
-  // Plays one more step; its report joins the run's steps (numbered after
-  // them) and is returned.
-  virtual const OrderedJson& Play(const Step& step) = 0;
+  // Plays one more step (taken, as RunScenario takes its scenario's); its
+  // report joins the run's steps (numbered after them) and is returned.
+  virtual const OrderedJson& Play(Step step) = 0;
   // Every step report so far.
   virtual const OrderedJson& Steps() const = 0;
   // The host state as it stands (the report's STATE).
@@ -61,8 +61,10 @@ using LiveHook = std::function<void(LiveRun& run)>;
 
 // False with `error` (what and where) when the plug-in cannot be loaded or
 // attached; a scenario that runs to its end is a success whatever its
-// expectations found.
-bool RunScenario(const Scenario& scenario, const std::string& plugin_path, RunResult& result,
+// expectations found. The scenario is used up: a CAD step's exchange is
+// handed to the plug-in as it stands, not copied, and holds the plug-in's
+// answer afterwards.
+bool RunScenario(Scenario&& scenario, const std::string& plugin_path, RunResult& result,
                  std::string& error, const ViewObserver& observer = nullptr, const LiveHook& live = nullptr);
 
 }  // namespace vanthost

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <httplib.h>
 
@@ -139,7 +140,7 @@ int ServeCommand(const ServeOptions& options) {
     signals.join();
   };
   RunResult result;
-  if (!RunScenario(scenario, options.plugin.empty() ? DefaultPluginPath() : options.plugin, result, error, nullptr,
+  if (!RunScenario(std::move(scenario), options.plugin.empty() ? DefaultPluginPath() : options.plugin, result, error, nullptr,
                    serve)) {
     return ReportError(error);
   }

@@ -97,7 +97,7 @@ OrderedJson ServeSession::PlayParsed(const Json& step) {
   if (!ParseScenario(wrapper.dump(), parsed, error)) return OrderedJson{{"result", false}, {"message", error}};
   recorded_.push_back(step);
   if (!KeepsModels(step)) ++models_revision_;
-  return run_.Play(parsed.steps.at(0));
+  return run_.Play(std::move(parsed.steps.at(0)));
 }
 
 OrderedJson ServeSession::View() {

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "tool/commands.h"
@@ -43,7 +44,7 @@ Outcome RunHere(const std::string& file, const std::string& plugin) {
     outcome.failures.push_back(error);
   } else if (!ParseScenario(text, scenario, error)) {
     outcome.failures.push_back(error);
-  } else if (!RunScenario(scenario, plugin, result, error)) {
+  } else if (!RunScenario(std::move(scenario), plugin, result, error)) {
     outcome.failures.push_back(error);
   } else {
     outcome.passed = result.passed;

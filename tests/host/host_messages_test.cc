@@ -150,6 +150,11 @@ TEST_F(MessageSystemTest, PostedAddEntityReachesListenersAndEntersTheScene) {
   EXPECT_EQ(result, 1);
   EXPECT_EQ(seen, "Custom.A_B_7");
   EXPECT_EQ(scene_.ModelNames(), std::vector<std::string>{std::string(texts::kScenePipeNode) + ".Custom.A_B_7"});
+  // Found by its key and by its own name, as a model the scene was given.
+  Qx3DViewAPI::EntityInfo found;
+  EXPECT_TRUE(scene_.FindEntityInfo("A_B_7", found));
+  EXPECT_EQ(found.name, "Custom.A_B_7");
+  EXPECT_NE(scene_.PipeNode().FindOwnName("Custom.A_B_7"), nullptr);
   ASSERT_EQ(messages_.Posted().size(), 1u);
   const PostedRecord& posted = messages_.Posted()[0];
   EXPECT_EQ(posted.eventCode, static_cast<uint32_t>(ids::kMessageAddEntity));
@@ -181,6 +186,41 @@ TEST_F(MessageSystemTest, PostedAndSceneEntityStayAsPostedWhenEitherSideChanges)
   EXPECT_EQ(messages_.Posted()[0].entity->flag, 1);
   EXPECT_TRUE(scene_.RemoveModel("Custom.A_B_7", 0, 0));
   EXPECT_EQ(messages_.Posted()[0].entity->name, "Custom.A_B_7");
+}
+
+TEST_F(MessageSystemTest, EveryPostedRecordKeepsItsOwnSenderAndCodes) {
+  // Runs of equal senders and codes, changes, empty ones, and a return to
+  // an earlier value; the message is edited after every post.
+  struct Post {
+    std::string sender;
+    std::vector<uint32_t> codes;
+  };
+  const std::vector<Post> posts = {
+      {"QxVantAppAsynchCMDManager", {0x60000001}},
+      {"QxVantAppAsynchCMDManager", {0x60000001}},
+      {"QxVantAppAsynchCMDManager", {0x60000001, 0x60000002}},
+      {"", {}},
+      {"QxVantAppAsynchCMDManager", {0x60000001}},
+      {"another sender of more than sixteen bytes", {0x60000001}},
+      {"another sender of more than sixteen bytes", {}},
+  };
+  HostMessage message;
+  for (const Post& post : posts) {
+    message.senderName = post.sender;
+    message.codes = post.codes;
+    int32_t result = -1;
+    ASSERT_TRUE(messages_.PostMessage(message, result));
+    message.senderName += "!";
+    message.codes.push_back(7);
+  }
+  ASSERT_EQ(messages_.Posted().size(), posts.size());
+  for (std::size_t i = 0; i < posts.size(); ++i) {
+    const PostedRecord& posted = messages_.Posted()[i];
+    EXPECT_EQ(*posted.senderName, posts[i].sender) << i;
+    EXPECT_EQ(*posted.codes, posts[i].codes) << i;
+    EXPECT_EQ(posted.codes.size(), posts[i].codes.size()) << i;
+    EXPECT_EQ(std::vector<uint32_t>(posted.codes.begin(), posted.codes.end()), posts[i].codes) << i;
+  }
 }
 
 TEST_F(MessageSystemTest, PostedDeleteRecordsTheKeyAndLeavesTheScene) {

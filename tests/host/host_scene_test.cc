@@ -9,6 +9,7 @@
 
 #include "common/system_texts.h"
 #include "host/host_model_data.h"
+#include "platform/codepage.h"
 
 namespace vanthost {
 namespace {
@@ -84,6 +85,24 @@ TEST(HostSceneTest, LastPieceIsFoundCharacterByCharacter) {
   EXPECT_EQ(LastNamePiece(std::string("x.") + texts::kPipe), texts::kPipe);
   EXPECT_EQ(LastNamePiece("plain"), "plain");
   EXPECT_EQ(LastNamePiece("ends."), "");
+}
+
+TEST(HostSceneTest, LastPieceAgreesWithTheCharacterWalkInEveryCodePage) {
+  // Random names of dots, ASCII and lead bytes (a lead byte before a dot or
+  // at the end among them) against platform::FindLastChar.
+  const char bytes[] = {'.', '.', 'A', '_', '\x81', '\xB9', '\xDC', '\xFE', '\x5F', '\x2E'};
+  std::mt19937 random(11);
+  for (uint32_t code_page : {936u, 932u, 1252u}) {
+    platform::SetCodePage(code_page);
+    for (int round = 0; round < 4000; ++round) {
+      std::string name(random() % 12, ' ');
+      for (char& c : name) c = bytes[random() % sizeof bytes];
+      const std::size_t dot = platform::FindLastChar(name, '.');
+      const std::string expected = dot == std::string::npos ? name : name.substr(dot + 1);
+      ASSERT_EQ(LastNamePieceView(name), expected) << code_page << " round " << round;
+    }
+  }
+  platform::SetCodePage(platform::kCodePageGbk);
 }
 
 TEST(HostSceneTest, RemoveModelByOwnOrFullName) {
