@@ -67,8 +67,23 @@ void AddPipesPlugin(benchmark::State& state) {
   Bytes(state);
 }
 
+// A fresh host with `exchange` delivered to it.
+std::unique_ptr<vanthost::ReferenceHost> HostWithPipes(const DataBinExtention& exchange) {
+  std::unique_ptr<vanthost::ReferenceHost> host = AttachedHost();
+  DataBinExtention delivered = exchange;
+  host->Messages().DeliverCommand(delivered);
+  return host;
+}
+
 void HostAddPipesPlugin(benchmark::State& state) {
   const DataBinExtention exchange = bench::AddPipesExchange(bench::SceneBlock(state.range(0)));
+  // The first few deliveries of a process, whole hosts made and dropped,
+  // take two to three times as long as the rest at 100 000 pipes (the heap
+  // settles only after a few); the timed warm-up runs too few of them.
+  for (int i = 0; i < 3; ++i) {
+    std::unique_ptr<vanthost::ReferenceHost> host = HostWithPipes(exchange);
+    Detach(host);
+  }
   for (auto _ : state) {
     state.PauseTiming();
     std::unique_ptr<vanthost::ReferenceHost> host = AttachedHost();
