@@ -83,7 +83,7 @@ inline uint64_t SwapBytes(uint64_t word) {
 #endif
 }
 
-inline uint32_t SwapBytes32(uint32_t word) {
+inline uint32_t SwapBytes(uint32_t word) {
 #if defined(_MSC_VER) && !defined(__clang__)
   return _byteswap_ulong(word);
 #else
@@ -97,28 +97,19 @@ constexpr bool kLittleEndianHost = false;
 constexpr bool kLittleEndianHost = true;
 #endif
 
-// Four bytes as a word whose byte i is at[i], and back.
-inline uint32_t LoadLittle32(const char* at) {
-  uint32_t word;
-  std::memcpy(&word, at, 4);
-  return kLittleEndianHost ? word : SwapBytes32(word);
-}
-
-inline void StoreLittle32(char* at, uint32_t word) {
-  if (!kLittleEndianHost) word = SwapBytes32(word);
-  std::memcpy(at, &word, 4);
-}
-
-// Eight bytes as a word whose byte i (bits 8i..8i+7) is at[i], and back.
-inline uint64_t LoadLittle(const char* at) {
-  uint64_t word;
-  std::memcpy(&word, at, 8);
+// Eight (or four) bytes as a word whose byte i (bits 8i..8i+7) is at[i], and
+// back.
+template <typename Word = uint64_t>
+inline Word LoadLittle(const char* at) {
+  Word word;
+  std::memcpy(&word, at, sizeof word);
   return kLittleEndianHost ? word : SwapBytes(word);
 }
 
-inline void StoreLittle(char* at, uint64_t word) {
+template <typename Word>
+inline void StoreLittle(char* at, Word word) {
   if (!kLittleEndianHost) word = SwapBytes(word);
-  std::memcpy(at, &word, 8);
+  std::memcpy(at, &word, sizeof word);
 }
 
 constexpr uint64_t kHighBits = 0x8080808080808080ull;
@@ -317,7 +308,8 @@ Reversal SmallReverse(const char* original, std::size_t size, char* to, LeadMask
   const std::size_t half = size / 2;
   uint64_t word;
   if (wide) {
-    word = LoadLittle32(original) | static_cast<uint64_t>(LoadLittle32(original + size - 4)) << (bits - 32);
+    word = LoadLittle<uint32_t>(original) |
+           static_cast<uint64_t>(LoadLittle<uint32_t>(original + size - 4)) << (bits - 32);
   } else {
     const auto byte_at = [original](std::size_t at) { return static_cast<uint64_t>(static_cast<uint8_t>(original[at])); };
     word = byte_at(0) | byte_at(half) << (8 * half) | byte_at(size - 1) << (bits - 8);
@@ -331,8 +323,8 @@ Reversal SmallReverse(const char* original, std::size_t size, char* to, LeadMask
   seen.lone_lead = (starts & end) != 0;
   const uint64_t reversed = SwapBytes(SwapPairs(word, starts & ~end)) >> (64 - bits);
   if (wide) {
-    StoreLittle32(to, static_cast<uint32_t>(reversed));
-    StoreLittle32(to + size - 4, static_cast<uint32_t>(reversed >> (bits - 32)));
+    StoreLittle(to, static_cast<uint32_t>(reversed));
+    StoreLittle(to + size - 4, static_cast<uint32_t>(reversed >> (bits - 32)));
   } else {
     to[0] = static_cast<char>(reversed);
     to[half] = static_cast<char>(reversed >> (8 * half));
