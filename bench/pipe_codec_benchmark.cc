@@ -3,7 +3,9 @@
 //
 //   ReadEntity       decode the add-pipes block    / memcpy of its bytes
 //                    (and free the tree; ReadEntityDecodeOnly frees it
-//                    outside the measured time)
+//                    outside the measured time; ReadEntityKept decodes
+//                    into the tree of the previous read, as the memcpy
+//                    writes over its target)
 //   WriteEntity      encode it and take the bytes  / memcpy into a fresh buffer
 //   ReadStringList   decode a list of GBK texts    / memcpy of its bytes
 //   WriteStringList  encode it and take the bytes  / memcpy into a fresh buffer
@@ -109,6 +111,25 @@ void ReadEntityDecodeOnlyPlugin(benchmark::State& state) {
   Bytes(state, block.size());
 }
 
+// Into the tree the previous read made: every list and text already has its
+// room, so what is left is the decoder's own work.
+void ReadEntityKeptPlugin(benchmark::State& state) {
+  const std::vector<uint8_t>& block = bench::SceneBlock(state.range(0));
+  EntityInfo entity;
+  for (auto _ : state) bench::DecodeSceneBlock(state, block, entity);
+  Bytes(state, block.size());
+}
+
+void ReadEntityKeptCereal(benchmark::State& state) {
+  const std::string& image = EntityCereal(state.range(0));
+  EntityInfo entity;
+  for (auto _ : state) {
+    CerealRead(image, entity);
+    benchmark::DoNotOptimize(entity.children.data());
+  }
+  Bytes(state, bench::SceneBlock(state.range(0)).size());
+}
+
 void ReadEntityCereal(benchmark::State& state) {
   const std::string& image = EntityCereal(state.range(0));
   for (auto _ : state) {
@@ -143,6 +164,9 @@ BENCHMARK(ReadEntityPlugin)->Name("ReadEntity/plugin")->Apply(bench::SceneSizes)
 BENCHMARK(ReadEntityCereal)->Name("ReadEntity/cereal")->Apply(bench::SceneSizes);
 BENCHMARK(ReadEntityBaseline)->Name("ReadEntityDecodeOnly/baseline")->Apply(bench::SceneSizes);
 BENCHMARK(ReadEntityDecodeOnlyPlugin)->Name("ReadEntityDecodeOnly/plugin")->Apply(bench::SceneSizes);
+BENCHMARK(ReadEntityBaseline)->Name("ReadEntityKept/baseline")->Apply(bench::SceneSizes);
+BENCHMARK(ReadEntityKeptPlugin)->Name("ReadEntityKept/plugin")->Apply(bench::SceneSizes);
+BENCHMARK(ReadEntityKeptCereal)->Name("ReadEntityKept/cereal")->Apply(bench::SceneSizes);
 BENCHMARK(WriteEntityBaseline)->Name("WriteEntity/baseline")->Apply(bench::SceneSizes);
 BENCHMARK(WriteEntityPlugin)->Name("WriteEntity/plugin")->Apply(bench::SceneSizes);
 BENCHMARK(WriteEntityCereal)->Name("WriteEntity/cereal")->Apply(bench::SceneSizes);

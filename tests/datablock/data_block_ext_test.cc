@@ -296,6 +296,45 @@ TEST(RoundTripTest, EntityTree) {
   EXPECT_EQ(Encode([&](CDataBlockExt& s) { return s.WriteEntity(back); }), block);
 }
 
+// A tree read into again keeps its lists' and texts' room; what it holds
+// afterwards is the second record alone, whatever the first left, with
+// lists growing, shrinking and emptying from one read to the next.
+TEST(RoundTripTest, ReadingIntoATreeReadBeforeGivesTheNewTree) {
+  EntityInfo big_blocks = Entity(2);
+  big_blocks.customData.blocks = {Bytes(5000, 0xA5), Bytes(17, 3), B({})};
+  big_blocks.meshes = {Mesh(), Mesh(), Mesh()};
+  EntityInfo shrunk = Entity(1);
+  shrunk.name = "x";
+  shrunk.triangles.resize(1);
+  shrunk.meshes.resize(1);
+  shrunk.meshes[0].vertexChunks.resize(1);
+  shrunk.meshes[0].vertexChunks[0].resize(1);
+  shrunk.customData.blocks = {B({9})};
+  const struct {
+    const char* name;
+    EntityInfo first, second;
+  } cases[] = {
+      {"a larger tree after a smaller", Entity(1), Entity(3)},
+      {"a smaller tree after a larger", Entity(3), Entity(1)},
+      {"an empty entity after a tree", Entity(3), EntityInfo()},
+      {"shorter lists, texts and blocks", big_blocks, shrunk},
+      {"longer lists, texts and blocks", shrunk, big_blocks},
+      {"the same tree again", big_blocks, big_blocks},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EntityInfo back;
+    for (const EntityInfo* entity : {&c.first, &c.second}) {
+      const Bytes block = Encode([&](CDataBlockExt& s) { return s.WriteEntity(*entity); });
+      CDataBlockExt in;
+      in.AttachBlock(block);
+      ASSERT_TRUE(in.ReadEntity(back));
+      EXPECT_EQ(in.Remaining(), 0u);
+    }
+    ExpectSame(back, c.second);
+  }
+}
+
 TEST(RoundTripTest, SeveralRecordsInOneBlock) {
   const Bytes block = Encode([&](CDataBlockExt& s) {
     return s.WriteEntity(Entity(0)) && s.WriteEntity(Entity(1)) && s.WriteByte(0xAB);
