@@ -6,7 +6,9 @@
 //   vanthost serve [SCENARIO.json] [--plugin PATH] [--port N] [--host ADDR]
 //   vanthost generate --pipes N [--seed S] [--out FILE]
 #include <algorithm>
+#include <cstdint>
 #include <iostream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -93,7 +95,10 @@ int main(int argc, char** argv) {
   vanthost::GenerateOptions generate_options;
   CLI::App* generate = app.add_subcommand(
       "generate", "write a scenario of N realistic pipes (GBK names, label data, paths, collision records)");
-  generate->add_option("--pipes", generate_options.pipes, "number of pipes")->required()->check(CLI::NonNegativeNumber);
+  // A count the option can hold, so that a misuse names the range plainly.
+  generate->add_option("--pipes", generate_options.pipes, "number of pipes")
+      ->required()
+      ->check(CLI::Range(0, std::numeric_limits<int32_t>::max()));
   generate->add_option("--seed", generate_options.seed, "seed of the scene (default 1): the same seed, the same scene");
   generate->add_option("--out", generate_options.output, "scenario file (default: stdout)");
   generate->callback([&]() { status = vanthost::GenerateCommand(generate_options); });

@@ -123,6 +123,16 @@ TEST_F(EntryTest, CodeThreeWithoutBlockRefreshesTheViewMetricsFirst) {
   EXPECT_EQ(qxvant::Module::Metrics().height, 0);
 }
 
+TEST_F(EntryTest, CodeThreeWithoutBlockKeepsTheBoundHostAndRegistersNothing) {
+  RecordingMessages messages;
+  HostBlock block = MarkedBlock(&messages);
+  ASSERT_TRUE(Entry(3, &block));
+  messages.calls.clear();
+  EXPECT_FALSE(Entry(3, nullptr));
+  for (int i = 0; i < 11; ++i) EXPECT_EQ(qxvant::Module::Host().entries[i], block.entries[i]) << i;
+  EXPECT_TRUE(messages.calls.empty());
+}
+
 TEST_F(EntryTest, CodeThreeCopiesTheBlockAndRegistersOnlyWithAMessageSystem) {
   HostBlock without = MarkedBlock(nullptr);
   EXPECT_TRUE(Entry(3, &without));
@@ -166,6 +176,22 @@ TEST_F(EntryTest, CodeTwoRemovesTheRegistrationsInTheSameOrder) {
   }
   // The block stays.
   EXPECT_EQ(qxvant::Module::Host().Messages(), &messages);
+}
+
+TEST_F(EntryTest, CodeTwoLeavesThePipeListenersInTheRegistry) {
+  RecordingMessages messages;
+  HostBlock block = MarkedBlock(&messages);
+  ASSERT_TRUE(Entry(3, &block));
+  ASSERT_TRUE(Entry(1));
+  const std::vector<CVantAsynchMsgMng::Entry> before = CVantAsynchMsgMng::GetInstance().Entries();
+  ASSERT_EQ(before.size(), 5u);
+  EXPECT_TRUE(Entry(2));
+  const auto& after = CVantAsynchMsgMng::GetInstance().Entries();
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    EXPECT_EQ(after[i].listener, before[i].listener) << i;
+    EXPECT_FALSE(after[i].paused) << i;
+  }
 }
 
 TEST_F(EntryTest, CodeTwoWithoutAMessageSystemStillSucceeds) {

@@ -1,6 +1,8 @@
 // The listener registry, the listener bases, identifiers and records.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -269,6 +271,22 @@ TEST(Identifiers, EqualityIsByteWise) {
   EXPECT_NE(a, b);
   EXPECT_TRUE(QxVant::ID().IsNull());
   EXPECT_NE(QxVant::NewId(), QxVant::NewId());
+}
+
+TEST(Identifiers, TheSixteenBytesAreLaidOutAsAGuid) {
+  // A 32-bit and two 16-bit fields, each little-endian, then eight bytes in
+  // the order of the text.
+  const QxVant::ID id = QxVant::IdFromText("{00112233-4455-6677-8899-AABBCCDDEEFF}");
+  const uint8_t expected[16] = {0x33, 0x22, 0x11, 0x00, 0x55, 0x44, 0x77, 0x66,
+                                0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
+  uint8_t image[16];
+  std::memcpy(image, &id, sizeof image);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(image[i], expected[i]) << i;
+
+  QxVant::ID copy;
+  std::memcpy(&copy, expected, sizeof copy);
+  EXPECT_EQ(copy, id);
+  EXPECT_EQ(QxVant::IdToText(copy), "{00112233-4455-6677-8899-AABBCCDDEEFF}");
 }
 
 TEST(Records, DataBinExtentionCopiesAreDeep) {

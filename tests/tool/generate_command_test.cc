@@ -58,8 +58,19 @@ TEST(GenerateCommand, WritesTheFileItIsGiven) {
   EXPECT_TRUE(result.out.empty());
   EXPECT_EQ(json::parse(tooltest::ReadFile(dir.File("s.json")))["steps"].size(),
             json::parse(Generate("2", "1"))["steps"].size());
-  EXPECT_EQ(RunTool({"generate", "--pipes", "-3"}).status, 2);
   EXPECT_EQ(RunTool({"generate"}).status, 2);
+}
+
+TEST(GenerateCommand, ACountOutOfRangeIsAMisuseThatNamesTheRange) {
+  for (const char* pipes : {"-3", "x", "1.5", "3000000000"}) {
+    SCOPED_TRACE(pipes);
+    const tooltest::ToolResult result = RunTool({"generate", "--pipes", pipes});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_TRUE(result.out.empty());
+    ASSERT_EQ(result.ErrLines().size(), 1u) << result.err;
+    EXPECT_NE(result.err.find("--pipes"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("0 to 2147483647"), std::string::npos) << result.err;
+  }
 }
 
 }  // namespace
