@@ -249,3 +249,55 @@ TEST(PlainAndDerivedReadersTest, AgreeOnCorruptedBlocks) {
 }
 
 }  // namespace
+
+// A derived stream sees every byte of a record through the stream's own
+// virtual readers and writers (raw bytes, integers, doubles, strings): the
+// bytes that pass through them add up to the whole block, written or read.
+class TallyStream : public CDataBlockExt {
+ public:
+  std::size_t bytes = 0;
+  bool WriteBytes(const void* data, int count) override {
+    bytes += static_cast<std::size_t>(count);
+    return CDataBlockExt::WriteBytes(data, count);
+  }
+  bool WriteInt32(int32_t value) override { return bytes += 4, CDataBlockExt::WriteInt32(value); }
+  bool WriteInt(int32_t value) override { return bytes += 4, CDataBlockExt::WriteInt(value); }
+  bool WriteDouble(double value) override { return bytes += 8, CDataBlockExt::WriteDouble(value); }
+  bool WriteString(const std::string& text) override {
+    bytes += 6 + text.size();
+    return CDataBlockExt::WriteString(text);
+  }
+  bool ReadBytes(void* destination, int count) override {
+    bytes += static_cast<std::size_t>(count);
+    return CDataBlockExt::ReadBytes(destination, count);
+  }
+  bool ReadInt32(int32_t& value) override { return bytes += 4, CDataBlockExt::ReadInt32(value); }
+  bool ReadInt(int32_t& value) override { return bytes += 4, CDataBlockExt::ReadInt(value); }
+  bool ReadDouble(double& value) override { return bytes += 8, CDataBlockExt::ReadDouble(value); }
+  bool ReadString(std::string& text) override {
+    const bool ok = CDataBlockExt::ReadString(text);
+    bytes += 6 + text.size();
+    return ok;
+  }
+};
+
+TEST(PlainAndDerivedReadersTest, DerivedStreamSeesEveryByteThroughItsReadersAndWriters) {
+  for (const Kind& kind : Kinds()) {
+    if (std::string(kind.name) == "string list") continue;  // its texts go through ReadString, one by one
+    SCOPED_TRACE(kind.name);
+    TallyStream in;
+    Bytes image;
+    in.AttachBlock(kind.encoded);
+    ASSERT_TRUE(kind.read(in, image));
+    EXPECT_EQ(in.bytes, kind.encoded.size());
+  }
+  const EntityInfo entity = Entity(2);
+  TallyStream out;
+  ASSERT_TRUE(out.WriteEntity(entity));
+  EXPECT_EQ(out.bytes, out.GetDataLength());
+  EXPECT_EQ(out.TakeBytes(), Image([&](CDataBlockExt& s) { return s.WriteEntity(entity); }));
+  const MeshInfo mesh = Mesh();
+  TallyStream mesh_out;
+  ASSERT_TRUE(mesh_out.WriteMesh(mesh));
+  EXPECT_EQ(mesh_out.bytes, mesh_out.GetDataLength());
+}
