@@ -194,7 +194,7 @@ bool CDataBlockExt::GetString(std::string& text) { return direct_ ? values::GetS
 bool CDataBlockExt::GetInt(int32_t& value) { return direct_ ? values::GetInt32(*this, value) : ReadInt(value); }
 bool CDataBlockExt::GetInt32(int32_t& value) { return direct_ ? values::GetInt32(*this, value) : ReadInt32(value); }
 bool CDataBlockExt::GetDouble(double& value) { return direct_ ? values::GetDouble(*this, value) : ReadDouble(value); }
-bool CDataBlockExt::GetByte(uint8_t& value) { return direct_ ? values::GetByte(*this, value) : ReadByte(value); }
+bool CDataBlockExt::GetByte(uint8_t& value) { return direct_ ? values::GetByte(*this, value) : ReadBytes(&value, 1); }
 bool CDataBlockExt::PutString(const std::string& text) {
   return direct_ ? values::PutString(*this, text) : WriteString(text);
 }
@@ -214,7 +214,7 @@ bool CDataBlockExt::PutDouble(double value) {
   return true;
 }
 bool CDataBlockExt::PutByte(uint8_t value) {
-  if (!direct_) return WriteByte(value);
+  if (!direct_) return WriteBytes(&value, 1);
   values::PutByte(*this, value);
   return true;
 }
@@ -270,12 +270,26 @@ bool CDataBlockExt::ReadList(std::vector<T>& list, std::size_t min_size, ReadOne
   return true;
 }
 
-bool CDataBlockExt::ReadRaw(void* destination, std::size_t count) { return values::GetRaw(*this, destination, count); }
+bool CDataBlockExt::ReadRaw(void* destination, std::size_t count) {
+  if (direct_) return values::GetRaw(*this, destination, count);
+  // ReadBytes counts in int; every caller's count (an id, a colour, a
+  // vector, a checked block or image) fits it.
+  return ReadBytes(destination, static_cast<int>(count));
+}
 
 template <typename T>
 bool CDataBlockExt::WriteImages(const std::vector<T>& records) {
   if (!WriteCount(records.size())) return false;
   if (records.empty()) return true;
+  if (!direct_) {
+    // A derived stream gets each image through its WriteBytes.
+    uint8_t image[sizeof(T)];
+    for (const T& record : records) {
+      CopyRecordImages<T>(image, &record, 1);
+      if (!WriteBytes(image, static_cast<int>(sizeof image))) return false;
+    }
+    return true;
+  }
   try {
     if (coding::kLittleEndianHost) {
       Write(records.data(), records.size() * sizeof(T));
@@ -303,6 +317,16 @@ bool CDataBlockExt::ReadImages(std::vector<T>& records) {
   if (!ReadCount(count, sizeof(T))) return false;
   const auto n = static_cast<std::size_t>(count);
   Release(n * sizeof(T));  // read at once, right here
+  if (!direct_) {
+    // A derived stream gives each image through its ReadBytes.
+    records.resize(n);
+    uint8_t image[sizeof(T)];
+    for (T& record : records) {
+      if (!ReadBytes(image, static_cast<int>(sizeof image))) return false;
+      CopyRecordImages<T>(&record, image, 1);
+    }
+    return true;
+  }
   // The count was checked against the bytes left, so the images are all
   // there: converted straight from the block into the list's one allocation.
   const uint8_t* first = Cursor();
@@ -450,6 +474,10 @@ bool CDataBlockExt::ReadRecord(DataBinExtention& record, int depth) {
     int32_t size = 0;
     if (!ReadCount(size, 1)) return false;
     Release(static_cast<std::size_t>(size));  // read at once, right here
+    if (!direct_) {
+      block.resize(static_cast<std::size_t>(size));
+      return ReadRaw(block.data(), block.size());
+    }
     // The count was checked against the bytes left: copied straight from
     // the block into one exact allocation, not zero-filled first.
     const uint8_t* first = Cursor();

@@ -3,6 +3,11 @@
 // again by that thread, and is released by the system (abandoned) when its
 // holder ends; a waiter then gets it.
 //
+// The lock belongs to the NamedMutex object, which any thread may unlock, and
+// it must outlive the thread that took it. So each object takes the mutex on
+// a thread of its own that holds it until the Unlock: a release from any
+// thread works, and the process's end still abandons it to the next waiter.
+//
 // A thread that holds a named mutex would get it again through a second
 // object of the same name; a table of the names held in this process keeps
 // two objects apart whatever their threads, as every platform does.
@@ -61,10 +66,58 @@ class HeldNames {
 
 }  // namespace
 
+namespace {
+
+// The thread that takes the mutex and holds it until told to let go. It
+// exists only while the object holds the lock (or tries to take it).
+struct MutexHolder {
+  HANDLE mutex = nullptr;
+  DWORD timeout = 0;
+  bool taken = false;
+  HANDLE answered = nullptr;  // set once the wait for the mutex is over
+  HANDLE release = nullptr;   // set by Unlock
+  HANDLE released = nullptr;  // set once the mutex is let go
+  HANDLE thread = nullptr;
+
+  ~MutexHolder() {
+    for (HANDLE handle : {answered, release, released, thread}) {
+      if (handle != nullptr) CloseHandle(handle);
+    }
+  }
+
+  static DWORD WINAPI Run(void* argument) {
+    auto* holder = static_cast<MutexHolder*>(argument);
+    holder->taken = Taken(WaitForSingleObject(holder->mutex, holder->timeout));
+    // Once answered, the holder may be gone unless the mutex was taken.
+    const bool taken = holder->taken;
+    SetEvent(holder->answered);
+    if (!taken) return 0;
+    WaitForSingleObject(holder->release, INFINITE);
+    ReleaseMutex(holder->mutex);
+    SetEvent(holder->released);
+    return 0;
+  }
+
+  // Waits for `event`, or for the thread's end (at the process's end the
+  // system has ended it already). False when the thread ended first.
+  bool Await(HANDLE event) const {
+    HANDLE both[2] = {event, thread};
+    return WaitForMultipleObjects(2, both, FALSE, INFINITE) == WAIT_OBJECT_0;
+  }
+
+  // After the thread said it was done: it is then returning out of the
+  // module's code, for which a module that unloads (under the loader lock,
+  // which an ending thread waits for) gives it a little time.
+  void AwaitEnd() const { WaitForSingleObject(thread, 50); }
+};
+
+}  // namespace
+
 struct NamedMutex::Impl {
   std::string name;
   HANDLE handle = nullptr;
   bool held = false;
+  std::unique_ptr<MutexHolder> holder;
 };
 
 NamedMutex::NamedMutex(const std::string& name) : impl_(new Impl) {
@@ -91,14 +144,31 @@ bool NamedMutex::TryLock(uint32_t timeout_ms) {
     const auto spent_ms = static_cast<uint32_t>(spent.count());
     left = spent_ms >= timeout_ms ? 0 : timeout_ms - spent_ms;
   }
-  impl_->held = Taken(WaitForSingleObject(impl_->handle, left));
-  if (!impl_->held) HeldNames::Get().Release(impl_->name);
-  return impl_->held;
+  std::unique_ptr<MutexHolder> holder(new MutexHolder);
+  holder->mutex = impl_->handle;
+  holder->timeout = left;
+  holder->answered = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  holder->release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  holder->released = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  if (holder->answered != nullptr && holder->release != nullptr && holder->released != nullptr) {
+    holder->thread = CreateThread(nullptr, 0, &MutexHolder::Run, holder.get(), 0, nullptr);
+  }
+  impl_->held = holder->thread != nullptr && holder->Await(holder->answered) && holder->taken;
+  if (impl_->held) {
+    impl_->holder = std::move(holder);
+    return true;
+  }
+  if (holder->thread != nullptr) WaitForSingleObject(holder->thread, INFINITE);  // it ends at once
+  HeldNames::Get().Release(impl_->name);
+  return false;
 }
 
 void NamedMutex::Unlock() {
   if (!impl_->held) return;
-  ReleaseMutex(impl_->handle);
+  MutexHolder& holder = *impl_->holder;
+  SetEvent(holder.release);
+  if (holder.Await(holder.released)) holder.AwaitEnd();
+  impl_->holder.reset();
   impl_->held = false;
   HeldNames::Get().Release(impl_->name);
 }

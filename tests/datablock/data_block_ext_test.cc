@@ -1,6 +1,7 @@
 #include "qxvant/codec/data_block_ext.h"
 
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -673,6 +674,200 @@ TEST(DepthTest, DeeperTreesFailToWriteAndToRead) {
   in.AttachBlock(block);
   DataBinExtention back;
   EXPECT_FALSE(in.ReadDataBinExtention(back));
+}
+
+
+// ------------------------------------------------- plain and derived readers
+
+// A plain CDataBlockExt reads a record's fields straight at the position; a
+// stream derived from it reads each through its virtual readers. Both must
+// agree on every block, whole or not: the same result, the same fields
+// filled (the same partly filled record on a failure) and the same position
+// after the read. Every truncation of the encodings and many corruptions of
+// a few bytes are read both ways.
+
+// Delegates every reader to the base: same bytes, but every field goes
+// through a virtual call.
+class DelegatingStream : public CDataBlockExt {
+ public:
+  int calls = 0;
+  bool ReadBytes(void* destination, int count) override { return ++calls, CDataBlockExt::ReadBytes(destination, count); }
+  bool ReadInt32(int32_t& value) override { return ++calls, CDataBlockExt::ReadInt32(value); }
+  bool ReadInt(int32_t& value) override { return ++calls, CDataBlockExt::ReadInt(value); }
+  bool ReadString(std::string& text) override { return ++calls, CDataBlockExt::ReadString(text); }
+  bool ReadDouble(double& value) override { return ++calls, CDataBlockExt::ReadDouble(value); }
+  bool ReadBool(bool& value) override { return ++calls, CDataBlockExt::ReadBool(value); }
+  bool ReadByte(uint8_t& value) override { return ++calls, CDataBlockExt::ReadByte(value); }
+  bool ReadStringList(std::vector<std::string>& texts) override {
+    return ++calls, CDataBlockExt::ReadStringList(texts);
+  }
+  bool ReadDataBinExtention(DataBinExtention& record) override {
+    return ++calls, CDataBlockExt::ReadDataBinExtention(record);
+  }
+  bool ReadTriangles(std::vector<TriangleInfo>& triangles) override {
+    return ++calls, CDataBlockExt::ReadTriangles(triangles);
+  }
+  bool ReadMesh(MeshInfo& mesh) override { return ++calls, CDataBlockExt::ReadMesh(mesh); }
+  bool ReadText(TextInfo& text) override { return ++calls, CDataBlockExt::ReadText(text); }
+  bool ReadEntity(EntityInfo& entity) override { return ++calls, CDataBlockExt::ReadEntity(entity); }
+};
+
+struct Kind {
+  const char* name;
+  Bytes encoded;
+  // What a read of the whole block fills, as written again.
+  Bytes whole;
+  // Reads one record from `in` and gives the image of what it filled.
+  std::function<bool(CDataBlockExt& in, Bytes& image)> read;
+};
+
+// A kind of record: `write` and `read` are the stream's writer and reader of
+// it. A read starts from `start` and, of the whole block, gives `expected`.
+template <typename T, typename Write, typename Read>
+Kind MakeKind(const char* name, const T& value, const T& start, const T& expected, Write write, Read read) {
+  Kind kind{name, Encode([&](CDataBlockExt& s) { return (s.*write)(value); }),
+            Encode([&](CDataBlockExt& s) { return (s.*write)(expected); }), {}};
+  kind.read = [start, write, read](CDataBlockExt& in, Bytes& image) {
+    T back = start;
+    const bool ok = (in.*read)(back);
+    image = Encode([&](CDataBlockExt& s) { return (s.*write)(back); });
+    return ok;
+  };
+  return kind;
+}
+
+std::vector<Kind> Kinds() {
+  EntityInfo entity = Entity(2);
+  entity.name = "Custom.\xB9\xDC_DN100_2";
+  entity.children[0].meshes[0].vertexChunks.emplace_back();  // an empty chunk
+  const std::vector<std::string> texts = {"a", "", "\xB9\xDC\xCF\xDF_1", "\xB4"};
+  std::vector<std::string> appended = {"kept"};
+  appended.insert(appended.end(), texts.begin(), texts.end());
+  const TextInfo text = Text("\xB9\xDC DN150");
+  return {
+      MakeKind<std::vector<std::string>>("string list", texts, {"kept"}, appended, &CDataBlockExt::WriteStringList,
+                                         &CDataBlockExt::ReadStringList),
+      MakeKind("record", Record(2), DataBinExtention(), Record(2), &CDataBlockExt::WriteDataBinExtention,
+               &CDataBlockExt::ReadDataBinExtention),
+      MakeKind("triangles", entity.triangles, {}, entity.triangles, &CDataBlockExt::WriteTriangles,
+               &CDataBlockExt::ReadTriangles),
+      MakeKind("mesh", Mesh(), MeshInfo(), Mesh(), &CDataBlockExt::WriteMesh, &CDataBlockExt::ReadMesh),
+      MakeKind("text", text, TextInfo(), text, &CDataBlockExt::WriteText, &CDataBlockExt::ReadText),
+      MakeKind("entity", entity, EntityInfo(), entity, &CDataBlockExt::WriteEntity, &CDataBlockExt::ReadEntity),
+  };
+}
+
+struct Outcome {
+  bool ok;
+  Bytes image;
+  uint64_t left;
+};
+
+Outcome ReadWith(CDataBlockExt& in, const Kind& kind, const Bytes& block) {
+  in.AttachBlock(block);
+  Outcome outcome;
+  outcome.ok = kind.read(in, outcome.image);
+  outcome.left = in.Remaining();
+  return outcome;
+}
+
+void ExpectAgree(const Kind& kind, const Bytes& block, const std::string& what) {
+  CDataBlockExt plain;
+  DelegatingStream derived;
+  const Outcome a = ReadWith(plain, kind, block);
+  const Outcome b = ReadWith(derived, kind, block);
+  ASSERT_EQ(a.ok, b.ok) << kind.name << ", " << what;
+  ASSERT_EQ(a.left, b.left) << kind.name << ", " << what;
+  ASSERT_EQ(a.image, b.image) << kind.name << ", " << what;
+  ASSERT_GT(derived.calls, 0);
+}
+
+TEST(PlainAndDerivedReadersTest, AgreeOnWholeAndEveryTruncatedBlock) {
+  for (const Kind& kind : Kinds()) {
+    // The whole block reads back and leaves nothing.
+    CDataBlockExt plain;
+    const Outcome whole = ReadWith(plain, kind, kind.encoded);
+    EXPECT_TRUE(whole.ok) << kind.name;
+    EXPECT_EQ(whole.left, 0u) << kind.name;
+    EXPECT_EQ(whole.image, kind.whole) << kind.name;
+    for (std::size_t n = 0; n <= kind.encoded.size(); ++n) {
+      const Bytes cut(kind.encoded.begin(), kind.encoded.begin() + static_cast<std::ptrdiff_t>(n));
+      ExpectAgree(kind, cut, "cut at " + std::to_string(n));
+      if (n < kind.encoded.size()) {
+        CDataBlockExt in;
+        EXPECT_FALSE(ReadWith(in, kind, cut).ok) << kind.name << ", cut at " << n;
+      }
+    }
+  }
+}
+
+TEST(PlainAndDerivedReadersTest, AgreeOnCorruptedBlocks) {
+  std::mt19937 rng(17);
+  const uint8_t values[] = {0x00, 0x01, 0x02, 0x7F, 0x80, 0xB9, 0xFF};
+  for (const Kind& kind : Kinds()) {
+    for (int trial = 0; trial < 2000; ++trial) {
+      Bytes block = kind.encoded;
+      const int changes = 1 + static_cast<int>(rng() % 3);
+      for (int c = 0; c < changes; ++c) {
+        const std::size_t at = rng() % block.size();
+        block[at] = rng() % 2 == 0 ? values[rng() % sizeof values] : static_cast<uint8_t>(rng());
+      }
+      ExpectAgree(kind, block, "trial " + std::to_string(trial));
+    }
+  }
+}
+
+
+// A derived stream sees every byte of a record through the stream's own
+// virtual readers and writers (raw bytes, integers, doubles, strings): the
+// bytes that pass through them add up to the whole block, written or read.
+class TallyStream : public CDataBlockExt {
+ public:
+  std::size_t bytes = 0;
+  bool WriteBytes(const void* data, int count) override {
+    bytes += static_cast<std::size_t>(count);
+    return CDataBlockExt::WriteBytes(data, count);
+  }
+  bool WriteInt32(int32_t value) override { return bytes += 4, CDataBlockExt::WriteInt32(value); }
+  bool WriteInt(int32_t value) override { return bytes += 4, CDataBlockExt::WriteInt(value); }
+  bool WriteDouble(double value) override { return bytes += 8, CDataBlockExt::WriteDouble(value); }
+  bool WriteString(const std::string& text) override {
+    bytes += 6 + text.size();
+    return CDataBlockExt::WriteString(text);
+  }
+  bool ReadBytes(void* destination, int count) override {
+    bytes += static_cast<std::size_t>(count);
+    return CDataBlockExt::ReadBytes(destination, count);
+  }
+  bool ReadInt32(int32_t& value) override { return bytes += 4, CDataBlockExt::ReadInt32(value); }
+  bool ReadInt(int32_t& value) override { return bytes += 4, CDataBlockExt::ReadInt(value); }
+  bool ReadDouble(double& value) override { return bytes += 8, CDataBlockExt::ReadDouble(value); }
+  bool ReadString(std::string& text) override {
+    const bool ok = CDataBlockExt::ReadString(text);
+    bytes += 6 + text.size();
+    return ok;
+  }
+};
+
+TEST(PlainAndDerivedReadersTest, DerivedStreamSeesEveryByteThroughItsReadersAndWriters) {
+  for (const Kind& kind : Kinds()) {
+    if (std::string(kind.name) == "string list") continue;  // its texts go through ReadString, one by one
+    SCOPED_TRACE(kind.name);
+    TallyStream in;
+    Bytes image;
+    in.AttachBlock(kind.encoded);
+    ASSERT_TRUE(kind.read(in, image));
+    EXPECT_EQ(in.bytes, kind.encoded.size());
+  }
+  const EntityInfo entity = Entity(2);
+  TallyStream out;
+  ASSERT_TRUE(out.WriteEntity(entity));
+  EXPECT_EQ(out.bytes, out.GetDataLength());
+  EXPECT_EQ(out.TakeBytes(), Encode([&](CDataBlockExt& s) { return s.WriteEntity(entity); }));
+  const MeshInfo mesh = Mesh();
+  TallyStream mesh_out;
+  ASSERT_TRUE(mesh_out.WriteMesh(mesh));
+  EXPECT_EQ(mesh_out.bytes, mesh_out.GetDataLength());
 }
 
 }  // namespace

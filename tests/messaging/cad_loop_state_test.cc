@@ -232,6 +232,21 @@ TEST_F(TwoProcessLoopTest, OtherProcessCannotStartTheLoopUntilThisOneStopsIt) {
   cad.StopGetVantMessageLoop();
 }
 
+TEST_F(TwoProcessLoopTest, StartAndStopOnDifferentThreads) {
+  CCADAsynchEventMng& cad = CCADAsynchEventMng::GetInstance();
+  // Started on a thread that ends at once: the loop stays this process's.
+  bool started = false;
+  std::thread([&] { started = cad.StartGetVantMessageLoop(); }).join();
+  ASSERT_TRUE(started);
+  EXPECT_EQ(TryInOtherProcess(), kBusy);
+  EXPECT_EQ(RecordingCad::GetQueryStepOfMiliSecond(), 500u);
+  // Stopped on another thread: the lock is free for the other process.
+  cad.StopGetVantMessageLoop();
+  EXPECT_EQ(TryInOtherProcess(), kStarted);
+  EXPECT_TRUE(cad.StartGetVantMessageLoop());
+  cad.StopGetVantMessageLoop();
+}
+
 TEST_F(TwoProcessLoopTest, ThisProcessGetsTheLoopOnceTheOtherStopsIt) {
   StartHolder();
   CCADAsynchEventMng& cad = CCADAsynchEventMng::GetInstance();

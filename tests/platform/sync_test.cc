@@ -206,6 +206,46 @@ TEST(NamedMutexTest, AnotherProcessCannotTakeItWhileThisOneHoldsIt) {
   EXPECT_EQ(child.Wait(30000), 0);
 }
 
+// The lock belongs to the object, not to the thread that took it: an Unlock
+// on another thread releases it, and the end of the thread that took it
+// does not.
+TEST(NamedMutexTest, UnlockOnAnotherThreadReleasesTheLock) {
+  const std::string name = UniqueName("unlock-elsewhere");
+  NamedMutex mine(name);
+  std::promise<void> taken;
+  std::promise<void> finish;
+  std::thread taker([&] {
+    EXPECT_TRUE(mine.TryLock(0));
+    taken.set_value();
+    finish.get_future().wait();  // still running while the lock is let go
+  });
+  taken.get_future().wait();
+  mine.Unlock();
+  {
+    ChildProcess child(kLockHolder);
+    ASSERT_TRUE(child.Start({"try", name, "5000"}));
+    EXPECT_EQ(child.Wait(30000), 0);
+  }
+  finish.set_value();
+  taker.join();
+}
+
+TEST(NamedMutexTest, TheEndOfTheThreadThatTookItDoesNotReleaseIt) {
+  const std::string name = UniqueName("taker-ended");
+  NamedMutex mine(name);
+  std::thread([&] { EXPECT_TRUE(mine.TryLock(0)); }).join();
+  {
+    ChildProcess child(kLockHolder);
+    ASSERT_TRUE(child.Start({"try", name, "50"}));
+    EXPECT_EQ(child.Wait(30000), 1);
+  }
+  EXPECT_TRUE(mine.TryLock(0)) << "still held by this object";
+  mine.Unlock();
+  ChildProcess child(kLockHolder);
+  ASSERT_TRUE(child.Start({"try", name, "5000"}));
+  EXPECT_EQ(child.Wait(30000), 0);
+}
+
 class HeldByChildTest : public ::testing::Test {
  protected:
   void StartHolder() {

@@ -256,9 +256,11 @@ const Damage kDamaged[] = {
     {"record", "0000000000000000000000000000000000010000000000010000000000000000000000", 32},  // the block count is cut
     {"record", "0000000000000000000000000000000000010000000000010000000000000000ffffff7f", 32},  // more blocks than bytes
     {"entity", "000100000000", 6},                    // the flag is missing
+    {"entity", "00010000000003", 7},                  // the colour is missing
     {"triangles", "01000000", 0},                      // one triangle announced, none there
     {"mesh", "0100000002000000", 4},                   // a chunk of two vertices, no vertex bytes
     {"text", "000000000000f03f", 0},
+    {"text", "000000000000f03f00000000000000000000000000000000000000000000f03f", 24},  // the direction is cut
     {"insect", "000200000061000002000000620001", 15},  // intersects, but no points
     {"path", "000000000000e03f", 8},                   // no count
     {"path", "000000000000e03fe8030000000000000000f03f", 8},  // 1000 points announced
