@@ -244,5 +244,19 @@ TEST_F(PipeDeleteTest, OnlyThePipeNodeIsSearched) {
   EXPECT_EQ(Posted().size(), 1u);
 }
 
+TEST_F(PipeDeleteTest, EveryModelOfAListedKeyGoesOnceAndEveryListedKeyIsPosted) {
+  // A second model of key 7 in the pipe node; key 7 listed twice.
+  scene_.AddModel(Named("Custom.C_D_7"));
+  ASSERT_TRUE(del_.OnCustomData(DeleteRequest({"7", "8", "7"}), out_));
+
+  std::vector<std::string> removed;
+  for (const auto& removal : scene_.removals) removed.push_back(removal.name);
+  EXPECT_EQ(removed, (std::vector<std::string>{"Custom.A_B_7", "Custom.A_B_8", "Custom.C_D_7"}));
+  ASSERT_EQ(Posted().size(), 3u);
+  EXPECT_EQ(Posted()[0].dataText, "7");
+  EXPECT_EQ(Posted()[1].dataText, "8");
+  EXPECT_EQ(Posted()[2].dataText, "7");
+}
+
 }  // namespace
 }  // namespace QxVantAppAsynchCMDManager
