@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/system_texts.h"
@@ -104,6 +105,27 @@ TEST_F(PipeEntityListenersTest, AddOfTwoPipesWithOneKeyPostsBothAndKeepsTheLater
   EXPECT_EQ(Posted()[1].entity->colour[0], 2);
   ASSERT_EQ(store().CustomPipes.size(), 1u);
   EXPECT_EQ(store().CustomPipes.at("7").name, "Custom.C_D_7");
+}
+
+TEST_F(PipeEntityListenersTest, AddAgainReplacesStoredPipesAndPostsEveryPipeInOrder) {
+  ASSERT_TRUE(add_.OnCustomData(AddRequest({Named("A_B_7", 1), Named("A_B_9", 2)}), out_));
+  // Key 7 again twice, 9 again once, 8 new, and a pipe without a key.
+  ASSERT_TRUE(add_.OnCustomData(
+      AddRequest({Named("C_D_7", 3), Named("E_F_8", 4), Named("NoKey", 5), Named("G_H_7", 6), Named("I_J_9", 7)}),
+      out_));
+
+  ASSERT_EQ(Posted().size(), 6u);
+  std::vector<std::pair<std::string, int>> carried;
+  for (std::size_t i = 2; i < Posted().size(); ++i) {
+    carried.emplace_back(Posted()[i].entity->name, Posted()[i].entity->colour[0]);
+  }
+  EXPECT_EQ(carried, (std::vector<std::pair<std::string, int>>{
+                         {"Custom.C_D_7", 3}, {"Custom.E_F_8", 4}, {"Custom.G_H_7", 6}, {"Custom.I_J_9", 7}}));
+  std::vector<std::pair<std::string, std::string>> stored;
+  for (const auto& entry : store().CustomPipes) stored.emplace_back(entry.first, entry.second.name);
+  EXPECT_EQ(stored, (std::vector<std::pair<std::string, std::string>>{
+                        {"7", "Custom.G_H_7"}, {"8", "Custom.E_F_8"}, {"9", "Custom.I_J_9"}}));
+  EXPECT_EQ(store().CustomPipes.at("7").colour[0], 6);
 }
 
 TEST_F(PipeEntityListenersTest, AddWithoutChildrenStillEmptiesTheCollisions) {
