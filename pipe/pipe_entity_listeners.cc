@@ -78,6 +78,9 @@ bool CPipeAddEntityListener::OnCustomData(const Qx3DViewAPI::DataBinExtention& i
   // Each message carries the record that holds its pipe now (the stored one,
   // or the batch's where a later pipe took its key), never a copy.
   const std::vector<Qx3DViewAPI::EntityInfo*>& records = store.AddPipes(batch);
+  // The host's listeners of one message may change the store; the records
+  // of the messages still to come stay whole until the last is posted.
+  const CPipeDataStore::KeepRecords keep(store);
   PipeMessagePoster poster = PipeMessagePoster::AddEntity();
   for (Qx3DViewAPI::EntityInfo* record : records) poster.Post(record);
   return true;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -126,6 +127,61 @@ TEST_F(PipeEntityListenersTest, AddAgainReplacesStoredPipesAndPostsEveryPipeInOr
   EXPECT_EQ(stored, (std::vector<std::pair<std::string, std::string>>{
                         {"7", "Custom.G_H_7"}, {"8", "Custom.E_F_8"}, {"9", "Custom.I_J_9"}}));
   EXPECT_EQ(store().CustomPipes.at("7").colour[0], 6);
+}
+
+// A host listener that, when the first add message reaches it, changes the
+// store: the messages after it must still carry their own pipes.
+class StoreChangingListener : public QxVant::APP::System::IMessage::IListenerEvent {
+ public:
+  explicit StoreChangingListener(std::function<void()> change) : change_(std::move(change)) {}
+  bool OnEvent(QxVant::APP::System::HostMessage& message, void* /*argument*/) override {
+    if (message.eventCode == kMessageAddEntity && !changed_) {
+      changed_ = true;
+      change_();
+    }
+    return true;
+  }
+  bool OnIdle(void* /*argument*/) override { return true; }
+
+ private:
+  std::function<void()> change_;
+  bool changed_ = false;
+};
+
+TEST_F(PipeEntityListenersTest, MessagesCarryTheirPipesWhateverTheirListenersDoToTheStore) {
+  const DataBinExtention nested = AddRequest({Named("X_Y_8", 9)});
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"the store is emptied", [this] { store().Clear(); }},
+      {"a pipe is removed", [this] { store().RemovePipe("8"); }},
+      {"another exchange replaces a pipe", [this, &nested] { add_.OnCustomData(nested, out_); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Pipe 8 has its host entity, so that removing it takes it from the store.
+    ASSERT_TRUE(store().AssignPipeObjectId("Custom.A_B_8"));
+    StoreChangingListener listener(c.change);
+    QxVant::APP::System::ListenerRegistration registration;
+    registration.id = QxVant::NewId();
+    registration.listener = &listener;
+    host_.Messages().AddRegistration(registration);
+    const std::size_t before = Posted().size();
+
+    ASSERT_TRUE(add_.OnCustomData(AddRequest({Named("A_B_7", 1), Named("A_B_8", 2), Named("A_B_6", 3)}), out_));
+
+    std::vector<std::pair<std::string, int>> carried;
+    for (std::size_t i = before; i < Posted().size(); ++i) {
+      if (Posted()[i].entity) carried.emplace_back(Posted()[i].entity->name, Posted()[i].entity->colour[0]);
+    }
+    // The nested exchange's own message comes while the first is delivered.
+    std::vector<std::pair<std::string, int>> expected = {{"Custom.A_B_7", 1}, {"Custom.A_B_8", 2}, {"Custom.A_B_6", 3}};
+    if (carried.size() == 4) expected.insert(expected.begin() + 1, {"Custom.X_Y_8", 9});
+    EXPECT_EQ(carried, expected);
+    host_.Messages().RemoveRegistration(registration.id);
+  }
 }
 
 TEST_F(PipeEntityListenersTest, AddWithoutChildrenStillEmptiesTheCollisions) {
