@@ -41,15 +41,20 @@ bool CPipeBaseVantCmd::QueryInsection(const std::string& first, const std::strin
   const std::string& other = smaller_first ? reversed : stated;
 
   const CPipeDataStore& store = *GetPipeDataStore();
+  // A record under "<second>_<first>" holds the second pipe's point first.
+  // Which lookup found it says so, not the key's text: two names can give
+  // one key for both orders ("a" and "a_a").
+  bool swapped = !smaller_first;
   auto found = store.PipeCollisions.find(usual);
-  if (found == store.PipeCollisions.end()) found = store.PipeCollisions.find(other);
+  if (found == store.PipeCollisions.end()) {
+    found = store.PipeCollisions.find(other);
+    swapped = smaller_first;
+  }
   if (found == store.PipeCollisions.end()) return false;
 
   const InsectInfo& info = found->second;
   if (!info.intersects) return false;
 
-  // A record keyed the other way round holds the second pipe's point first.
-  const bool swapped = found->first != stated;
   const double* from_first = swapped ? info.secondPoint : info.firstPoint;
   const double* from_second = swapped ? info.firstPoint : info.secondPoint;
   std::copy(from_first, from_first + 3, firstPoint);

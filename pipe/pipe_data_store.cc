@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,28 @@ PipeNode NewPipeNode(std::string&& key, Qx3DViewAPI::EntityInfo&& pipe) {
 }
 
 }  // namespace
+
+CPipeDataStore::KeepRecords::~KeepRecords() {
+  if (--store_.keepers_ == 0) store_.kept_.clear();
+}
+
+CPipeDataStore::PipeAt CPipeDataStore::ReplacePipe(PipeAt stored, PipeNode& node) {
+  if (keepers_ == 0) {
+    stored->second = std::move(node.mapped());
+    return stored;
+  }
+  const PipeAt after = std::next(stored);
+  DropPipe(stored);
+  return CustomPipes.insert(after, std::move(node));
+}
+
+void CPipeDataStore::DropPipe(PipeAt stored) {
+  if (keepers_ == 0) {
+    CustomPipes.erase(stored);
+  } else {
+    kept_.push_back(CustomPipes.extract(stored));
+  }
+}
 
 CPipeDataStore::PipeBatch::PipeBatch(std::size_t capacity) {
   nodes_.reserve(capacity);
@@ -68,10 +91,10 @@ const std::vector<Qx3DViewAPI::EntityInfo*>& CPipeDataStore::AddPipes(PipeBatch&
       next = CustomPipes.lower_bound(node.key());
     }
     if (next != CustomPipes.end() && next->first == node.key()) {
-      next->second = std::move(node.mapped());
+      const PipeAt stored = ReplacePipe(next, node);
       node = PipeNode();
-      records[at] = &next->second;
-      ++next;
+      records[at] = &stored->second;
+      next = std::next(stored);
     } else {
       // Linked just before `next`, which stays the first key after it.
       records[at] = &CustomPipes.insert(next, std::move(node))->second;
@@ -101,8 +124,8 @@ bool CPipeDataStore::ImportCustomPipeInfo(const Qx3DViewAPI::DataBinExtention& r
       auto at = CustomPipes.insert(CustomPipes.end(), std::move(node));
       if (!node.empty()) {
         // The key was stored before: the later pipe replaces it.
-        at->second = std::move(node.mapped());
-        node.mapped() = Qx3DViewAPI::EntityInfo();
+        ReplacePipe(at, node);
+        if (!node.empty()) node.mapped() = Qx3DViewAPI::EntityInfo();
       }
     }
   }
@@ -196,12 +219,14 @@ bool CPipeDataStore::RemovePipe(const std::string& pipe_key) {
 
   entities->DeleteEntity(found->second);
   PipeObjectIds.erase(found);
-  CustomPipes.erase(key);
+  const PipeAt pipe = CustomPipes.find(key);
+  if (pipe != CustomPipes.end()) DropPipe(pipe);
   return true;
 }
 
 void CPipeDataStore::Clear() {
   PipeObjectIds.clear();
+  while (keepers_ > 0 && !CustomPipes.empty()) DropPipe(CustomPipes.begin());
   CustomPipes.clear();
   PipeCollisions.clear();
 }

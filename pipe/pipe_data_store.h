@@ -56,6 +56,21 @@ class CPipeDataStore {
     std::vector<Qx3DViewAPI::EntityInfo*> records_;
   };
 
+  // While one lives, a record of CustomPipes that the store drops or
+  // replaces is kept whole (in no map) until the last one goes: the add
+  // listener's messages carry stored records, and a listener of one of them
+  // may change the store before the others have read theirs.
+  class KeepRecords {
+   public:
+    explicit KeepRecords(CPipeDataStore& store) : store_(store) { ++store_.keepers_; }
+    ~KeepRecords();
+    KeepRecords(const KeepRecords&) = delete;
+    KeepRecords& operator=(const KeepRecords&) = delete;
+
+   private:
+    CPipeDataStore& store_;
+  };
+
   // Stores the batch's pipes under their keys, as inserting them one after
   // the other would: a later pipe of a key replaces an earlier one. One
   // ordered walk of the map instead of a search per pipe. Returns, for each
@@ -94,6 +109,17 @@ class CPipeDataStore {
  private:
   friend class qxvant::Module;
   CPipeDataStore() = default;
+
+  using PipeAt = decltype(CustomPipes)::iterator;
+  // Puts the pipe of `node` in the place of `stored`'s and returns where it
+  // is now. Without keepers the record takes the value (`node` keeps its
+  // emptied value), else a kept record gives way to `node` itself.
+  PipeAt ReplacePipe(PipeAt stored, PipeNode& node);
+  // Takes `stored` out of CustomPipes, kept while keepers live.
+  void DropPipe(PipeAt stored);
+
+  int keepers_ = 0;
+  std::vector<PipeNode> kept_;
 };
 
 // The module's store, created on first use.

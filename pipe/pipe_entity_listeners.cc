@@ -1,8 +1,8 @@
 // The add and delete listeners of custom pipes.
-#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -78,6 +78,9 @@ bool CPipeAddEntityListener::OnCustomData(const Qx3DViewAPI::DataBinExtention& i
   // Each message carries the record that holds its pipe now (the stored one,
   // or the batch's where a later pipe took its key), never a copy.
   const std::vector<Qx3DViewAPI::EntityInfo*>& records = store.AddPipes(batch);
+  // The host's listeners of one message may change the store; the records
+  // of the messages still to come stay whole until the last is posted.
+  const CPipeDataStore::KeepRecords keep(store);
   PipeMessagePoster poster = PipeMessagePoster::AddEntity();
   for (Qx3DViewAPI::EntityInfo* record : records) poster.Post(record);
   return true;
@@ -100,10 +103,13 @@ bool CPipeDelEntityListener::OnCustomData(const Qx3DViewAPI::DataBinExtention& i
   if (!stream.ReadStringList(keys)) return false;
 
   if (QxVant::APP::IHostScene* scene = qxvant::Module::Host().Scene()) {
+    // Looked up by hash: a search of the list per model took the host's
+    // thread for seconds when a whole scene's pipes were deleted at once.
+    const std::unordered_set<std::string> listed(keys.begin(), keys.end());
     for (const Qx3DViewAPI::EntityInfo& model : ScenePipeModels(*scene)) {
       std::string key;
       if (!GetPipeKey(model.name, key)) continue;
-      if (std::find(keys.begin(), keys.end(), key) != keys.end()) scene->RemoveModel(model.name, 1, 1);
+      if (listed.count(key) != 0) scene->RemoveModel(model.name, 1, 1);
     }
   }
 

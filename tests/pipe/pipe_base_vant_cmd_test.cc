@@ -115,6 +115,10 @@ TEST_F(PipeBaseVantCmdTest, QueryFindsTheRecordAndOrdersItsPointsAsThePipesAreNa
       // 確 (B4 5F) is greater than any single-byte name.
       {"names ordered by character", {{"z_\xB4\x5F", Result(1, 2, "z")}}, "\xB4\x5F", "z", 2, 1, "z"},
       {"one pipe with itself", {{"a_a", Result(1, 2, "aa")}}, "a", "a", 1, 2, "aa"},
+      // "a" + "_" + "a_a" and "a_a" + "_" + "a" are one key: the order of the
+      // names, not the key found, says whether the points swap.
+      {"one key for both orders, asked a, a_a", {{"a_a_a", Result(1, 2, "x")}}, "a", "a_a", 1, 2, "x"},
+      {"one key for both orders, asked a_a, a", {{"a_a_a", Result(1, 2, "x")}}, "a_a", "a", 2, 1, "x"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

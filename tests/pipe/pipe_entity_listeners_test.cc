@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/system_texts.h"
@@ -104,6 +106,82 @@ TEST_F(PipeEntityListenersTest, AddOfTwoPipesWithOneKeyPostsBothAndKeepsTheLater
   EXPECT_EQ(Posted()[1].entity->colour[0], 2);
   ASSERT_EQ(store().CustomPipes.size(), 1u);
   EXPECT_EQ(store().CustomPipes.at("7").name, "Custom.C_D_7");
+}
+
+TEST_F(PipeEntityListenersTest, AddAgainReplacesStoredPipesAndPostsEveryPipeInOrder) {
+  ASSERT_TRUE(add_.OnCustomData(AddRequest({Named("A_B_7", 1), Named("A_B_9", 2)}), out_));
+  // Key 7 again twice, 9 again once, 8 new, and a pipe without a key.
+  ASSERT_TRUE(add_.OnCustomData(
+      AddRequest({Named("C_D_7", 3), Named("E_F_8", 4), Named("NoKey", 5), Named("G_H_7", 6), Named("I_J_9", 7)}),
+      out_));
+
+  ASSERT_EQ(Posted().size(), 6u);
+  std::vector<std::pair<std::string, int>> carried;
+  for (std::size_t i = 2; i < Posted().size(); ++i) {
+    carried.emplace_back(Posted()[i].entity->name, Posted()[i].entity->colour[0]);
+  }
+  EXPECT_EQ(carried, (std::vector<std::pair<std::string, int>>{
+                         {"Custom.C_D_7", 3}, {"Custom.E_F_8", 4}, {"Custom.G_H_7", 6}, {"Custom.I_J_9", 7}}));
+  std::vector<std::pair<std::string, std::string>> stored;
+  for (const auto& entry : store().CustomPipes) stored.emplace_back(entry.first, entry.second.name);
+  EXPECT_EQ(stored, (std::vector<std::pair<std::string, std::string>>{
+                        {"7", "Custom.G_H_7"}, {"8", "Custom.E_F_8"}, {"9", "Custom.I_J_9"}}));
+  EXPECT_EQ(store().CustomPipes.at("7").colour[0], 6);
+}
+
+// A host listener that, when the first add message reaches it, changes the
+// store: the messages after it must still carry their own pipes.
+class StoreChangingListener : public QxVant::APP::System::IMessage::IListenerEvent {
+ public:
+  explicit StoreChangingListener(std::function<void()> change) : change_(std::move(change)) {}
+  bool OnEvent(QxVant::APP::System::HostMessage& message, void* /*argument*/) override {
+    if (message.eventCode == kMessageAddEntity && !changed_) {
+      changed_ = true;
+      change_();
+    }
+    return true;
+  }
+  bool OnIdle(void* /*argument*/) override { return true; }
+
+ private:
+  std::function<void()> change_;
+  bool changed_ = false;
+};
+
+TEST_F(PipeEntityListenersTest, MessagesCarryTheirPipesWhateverTheirListenersDoToTheStore) {
+  const DataBinExtention nested = AddRequest({Named("X_Y_8", 9)});
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"the store is emptied", [this] { store().Clear(); }},
+      {"a pipe is removed", [this] { store().RemovePipe("8"); }},
+      {"another exchange replaces a pipe", [this, &nested] { add_.OnCustomData(nested, out_); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Pipe 8 has its host entity, so that removing it takes it from the store.
+    ASSERT_TRUE(store().AssignPipeObjectId("Custom.A_B_8"));
+    StoreChangingListener listener(c.change);
+    QxVant::APP::System::ListenerRegistration registration;
+    registration.id = QxVant::NewId();
+    registration.listener = &listener;
+    host_.Messages().AddRegistration(registration);
+    const std::size_t before = Posted().size();
+
+    ASSERT_TRUE(add_.OnCustomData(AddRequest({Named("A_B_7", 1), Named("A_B_8", 2), Named("A_B_6", 3)}), out_));
+
+    std::vector<std::pair<std::string, int>> carried;
+    for (std::size_t i = before; i < Posted().size(); ++i) {
+      if (Posted()[i].entity) carried.emplace_back(Posted()[i].entity->name, Posted()[i].entity->colour[0]);
+    }
+    // The nested exchange's own message comes while the first is delivered.
+    std::vector<std::pair<std::string, int>> expected = {{"Custom.A_B_7", 1}, {"Custom.A_B_8", 2}, {"Custom.A_B_6", 3}};
+    if (carried.size() == 4) expected.insert(expected.begin() + 1, {"Custom.X_Y_8", 9});
+    EXPECT_EQ(carried, expected);
+    host_.Messages().RemoveRegistration(registration.id);
+  }
 }
 
 TEST_F(PipeEntityListenersTest, AddWithoutChildrenStillEmptiesTheCollisions) {
@@ -242,6 +320,20 @@ TEST_F(PipeDeleteTest, OnlyThePipeNodeIsSearched) {
   EXPECT_TRUE(renamed.removals.empty());
   EXPECT_TRUE(scene_.removals.empty());
   EXPECT_EQ(Posted().size(), 1u);
+}
+
+TEST_F(PipeDeleteTest, EveryModelOfAListedKeyGoesOnceAndEveryListedKeyIsPosted) {
+  // A second model of key 7 in the pipe node; key 7 listed twice.
+  scene_.AddModel(Named("Custom.C_D_7"));
+  ASSERT_TRUE(del_.OnCustomData(DeleteRequest({"7", "8", "7"}), out_));
+
+  std::vector<std::string> removed;
+  for (const auto& removal : scene_.removals) removed.push_back(removal.name);
+  EXPECT_EQ(removed, (std::vector<std::string>{"Custom.A_B_7", "Custom.A_B_8", "Custom.C_D_7"}));
+  ASSERT_EQ(Posted().size(), 3u);
+  EXPECT_EQ(Posted()[0].dataText, "7");
+  EXPECT_EQ(Posted()[1].dataText, "8");
+  EXPECT_EQ(Posted()[2].dataText, "7");
 }
 
 }  // namespace

@@ -191,6 +191,22 @@ TEST_F(PipeViewListenersTest, ExtentsDirectionLengthDoesNotMatter) {
   EXPECT_POINT(Camera().eye, 1, 1, 1 + 2.2 * std::sqrt(3.0));
 }
 
+// Lengths whose squares overflow a double are still lengths: a huge
+// direction puts the eye where a short one does, and a huge box is seen
+// whole.
+TEST_F(PipeViewListenersTest, ExtentsOfHugeNumbersKeepTheirDistance) {
+  const double d = 2.2 * std::sqrt(3.0);
+  ASSERT_TRUE(Extents({1e200, 0, 0}));
+  EXPECT_POINT(Camera().eye, 1 + d, 1, 1);
+  ASSERT_TRUE(Extents({0, -1e300, 1e300}));
+  EXPECT_POINT(Camera().eye, 1, 1 - d / std::sqrt(2.0), 1 + d / std::sqrt(2.0));
+
+  ASSERT_TRUE(extents_.OnCustomData(Doubles({-1e200, 0, 0, 1e200, 0, 0, 0, 0, 1}), out_));
+  EXPECT_POINT(Camera().lookAt, 0, 0, 0);
+  EXPECT_EQ(Camera().eye.x, 0);
+  EXPECT_DOUBLE_EQ(Camera().eye.z, 2.2e200);
+}
+
 TEST_F(PipeViewListenersTest, ExtentsFieldOfViewCases) {
   // A zero or broken field of view would send the eye to infinity: the
   // camera record's right angle stands in. A field so wide that the fit
