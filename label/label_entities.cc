@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/system_texts.h"
+#include "label/label_geometry.h"
 #include "label/label_legibility.h"
 #include "label/label_turn.h"
 #include "platform/guid.h"
@@ -92,9 +93,14 @@ VertexInfo MakeVertex(const ge::Point3d& p, double u, double v) {
 }
 
 // One textured rectangle: four vertices, triangles (0, 1, 2) and (0, 2, 3).
+// False for a corner that is not finite: a text height from the settings
+// file near the largest double makes the width (height x image width / image
+// height) or a corner overflow, and such a rectangle is not handed to the
+// host; the builder then fails as at a refused entity.
 bool AddQuad(Qx3DViewAPI::EntityInfo& entity, const VertexInfo (&corners)[4]) {
   Qx3DViewAPI::MeshInfo mesh;
   for (const VertexInfo& corner : corners) {
+    if (!IsFinite(ge::PointFromArray(corner.position))) return false;
     if (!mesh.AddVertex(corner)) return false;
   }
   const Qx3DViewAPI::TriangleIndices first{{0, 1, 2}};
