@@ -18,6 +18,13 @@ bool IsFinite(const ge::Point3d& p) { return std::isfinite(p.x) && std::isfinite
 
 bool IsFinite(const ge::Vector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+bool IsFinite(const Qx3DViewAPI::AcGeMatrix3d& m) {
+  for (double value : m.m) {
+    if (!std::isfinite(value)) return false;
+  }
+  return true;
+}
+
 ArrowHead MakeArrowHead(const ge::Point3d& tip, const ge::Vector3d& back, double length, double half_width,
                         const ge::Vector3d& side) {
   const ge::Point3d base = tip + length * back;
