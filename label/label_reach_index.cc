@@ -19,7 +19,7 @@ double CellsAlong(double extent, double side) { return std::floor(extent / side)
 
 // The reach test of one label, as the view pass has always made it.
 bool InReach(const ge::Point3d& point, const ge::Point3d& eye, const ge::Vector3d& offset, double reach) {
-  return eye.distanceTo(point + offset) <= reach;
+  return EyeDistance(eye, point + offset) <= reach;
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ std::vector<uint32_t> Brute(const std::vector<PipeLabelInfo>& labels, const ge::
                             const ge::Vector3d& offset, double reach) {
   std::vector<uint32_t> out;
   for (std::size_t i = 0; i < labels.size(); ++i) {
-    if (!labels[i].LabelPoints.empty() && eye.distanceTo(labels[i].LabelPoints[0] + offset) <= reach) {
+    if (!labels[i].LabelPoints.empty() &&
+        QxVantAppAsynchCMDManager::EyeDistance(eye, labels[i].LabelPoints[0] + offset) <= reach) {
       out.push_back(static_cast<uint32_t>(i));
     }
   }

@@ -316,6 +316,29 @@ TEST_F(PipeLabelTest, ALabelExactlyAtTheShowDistanceIsWithinReach) {
   }
 }
 
+// Distances whose squares run past the largest double are still distances:
+// with a show distance of 1e300 a label 1e200 away is within reach, in the
+// pass that adds it and in a view pass alike.
+TEST_F(PipeLabelTest, DistancesBeyondTheSquaresOfDoublesAreMeasured) {
+  mng_->ShowDistance = 1e300;
+  const ReachCase cases[] = {
+      {"1e200 along x", {1e200, 0, 0}, true},
+      {"1e200 along two axes", {0, -1e200, 1e200}, true},
+      {"just within", {0, 0, 9e299}, true},
+      {"beyond", {2e300, 0, 0}, false},
+  };
+  for (const ReachCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    mng_->PipeLabels.clear();
+    AddPipeLabel(Record(1000, c.base), *mng_, block_, {0, 0, 0});
+    ASSERT_EQ(mng_->PipeLabels.size(), 1u);
+    EXPECT_EQ(mng_->PipeLabels[0].Shown, c.within);
+    ASSERT_TRUE(UpdatePipeLabels(*mng_, block_, {0, 0, 0}));
+    EXPECT_EQ(mng_->NearPipeLabels.size(), c.within ? 1u : 0u);
+  }
+  ExpectFiniteGeometry();
+}
+
 TEST_F(PipeLabelTest, TheOriginOffsetMovesTheLabelAwayFromTheEye) {
   scene_.SetOriginOffset({50, 0, 0});
   AddPipeLabel(Record(1000, {160, 0, 0}), *mng_, block_, {0, 0, 0});  // absolute 210
