@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/system_texts.h"
+#include "label/label_geometry.h"
 #include "label/label_legibility.h"
 #include "label/label_turn.h"
 #include "platform/guid.h"
@@ -92,9 +93,14 @@ VertexInfo MakeVertex(const ge::Point3d& p, double u, double v) {
 }
 
 // One textured rectangle: four vertices, triangles (0, 1, 2) and (0, 2, 3).
+// False for a corner that is not finite: a text height from the settings
+// file near the largest double makes the width (height x image width / image
+// height) or a corner overflow, and such a rectangle is not handed to the
+// host; the builder then fails as at a refused entity.
 bool AddQuad(Qx3DViewAPI::EntityInfo& entity, const VertexInfo (&corners)[4]) {
   Qx3DViewAPI::MeshInfo mesh;
   for (const VertexInfo& corner : corners) {
+    if (!IsFinite(ge::PointFromArray(corner.position))) return false;
     if (!mesh.AddVertex(corner)) return false;
   }
   const Qx3DViewAPI::TriangleIndices first{{0, 1, 2}};
@@ -169,24 +175,33 @@ bool AddCentredQuad(Qx3DViewAPI::EntityInfo& entity, const ge::Point3d& t, const
 // labels gives. The arrows of the label get the plain turn. A text that the
 // turn would leave mirrored, upside down or edge-on is turned anew; its
 // arrows then follow the text when it stays in its axis plane.
+// A turn that doubles cannot say (a label near the largest double) is not
+// given: the text keeps its geometry as built, ArrowTransform what it held.
 void TurnText(CPipeLabelMng& manager, IHostEntities& entities, const ID& entity, const LabelTurn& turn,
               const LabelView* view, const ge::Point3d& anchor, const ge::Vector3d& axis, const ge::Vector3d& side,
               const ge::Point3d& centre, const BuiltText& built) {
+  const auto turn_arrows = [&](double angle) {
+    const Qx3DViewAPI::AcGeMatrix3d plain = AxisTurnMatrix(angle, axis, anchor);
+    if (IsFinite(plain)) manager.ArrowTransform = ge::FromHost(plain);
+  };
+  const auto turn_text = [&](const Qx3DViewAPI::AcGeMatrix3d& matrix) {
+    if (IsFinite(matrix)) entities.SetEntityTransform(entity, matrix, 0);
+  };
   const Qx3DViewAPI::AcGeMatrix3d today =
       TextTurnMatrix(turn.angle, axis, anchor, turn.backwards, turn.upside_down, side, centre);
   const MendedTurn mend =
       view != nullptr ? MendTextTurn(*view, built, {anchor, axis}, ge::FromHost(today)) : MendedTurn();
   if (mend.mended) {
     if (mend.arrows_follow) {
-      manager.ArrowTransform = ge::FromHost(AxisTurnMatrix(mend.arrow_angle, axis, anchor));
+      turn_arrows(mend.arrow_angle);
     } else if (turn.angle > 0) {
-      manager.ArrowTransform = ge::FromHost(AxisTurnMatrix(turn.angle, axis, anchor));
+      turn_arrows(turn.angle);
     }
-    entities.SetEntityTransform(entity, ge::ToHost(mend.text), 0);
+    turn_text(ge::ToHost(mend.text));
     return;
   }
-  if (turn.angle > 0) manager.ArrowTransform = ge::FromHost(AxisTurnMatrix(turn.angle, axis, anchor));
-  if (turn.angle > 0 || turn.backwards || turn.upside_down) entities.SetEntityTransform(entity, today, 0);
+  if (turn.angle > 0) turn_arrows(turn.angle);
+  if (turn.angle > 0 || turn.backwards || turn.upside_down) turn_text(today);
 }
 
 // The pipe-label and path-arrow text builders differ only in their family,

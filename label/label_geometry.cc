@@ -1,5 +1,6 @@
 #include "label/label_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace QxVantAppAsynchCMDManager {
@@ -14,9 +15,25 @@ ge::Vector3d MakeLabelUpVector(const ge::Vector3d& direction) {
   return d.crossProduct(up).crossProduct(d);
 }
 
+double EyeDistance(const ge::Point3d& eye, const ge::Point3d& p) {
+  const double distance = eye.distanceTo(p);
+  if (!std::isinf(distance)) return distance;
+  const ge::Vector3d d = eye - p;
+  if (!IsFinite(d)) return distance;
+  const double scale = std::max({std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)});
+  return scale * (d * (1.0 / scale)).length();
+}
+
 bool IsFinite(const ge::Point3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 bool IsFinite(const ge::Vector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool IsFinite(const Qx3DViewAPI::AcGeMatrix3d& m) {
+  for (double value : m.m) {
+    if (!std::isfinite(value)) return false;
+  }
+  return true;
+}
 
 ArrowHead MakeArrowHead(const ge::Point3d& tip, const ge::Vector3d& back, double length, double half_width,
                         const ge::Vector3d& side) {

@@ -12,6 +12,7 @@
 
 #include "geometry/ge.h"
 #include "qxvant/entity_records.h"
+#include "qxvant/ge_types.h"
 #include "qxvant/host_records.h"
 
 namespace QxVantAppAsynchCMDManager {
@@ -20,8 +21,18 @@ namespace QxVantAppAsynchCMDManager {
 // of vertical, else the part of +Z across the direction (not normalised).
 ge::Vector3d MakeLabelUpVector(const ge::Vector3d& direction);
 
+// |eye - p|, also where the squares of the differences run past the largest
+// double (then measured on the differences scaled down); the same value as
+// eye.distanceTo(p) everywhere else. Infinite or NaN as that is for points
+// that are not finite, or whose difference itself runs past the range.
+double EyeDistance(const ge::Point3d& eye, const ge::Point3d& p);
+
 bool IsFinite(const ge::Point3d& p);
 bool IsFinite(const ge::Vector3d& v);
+// A turn about a centre near the largest double can move points past the
+// range of doubles: its matrix then holds an infinity (and NaN where it is
+// multiplied by zero) and must not be handed to the host.
+bool IsFinite(const Qx3DViewAPI::AcGeMatrix3d& m);
 
 // The two wing points of an arrow head: `length` back from `tip` along the
 // unit vector `back` (towards the shaft), then `half_width` either way along

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 
 #include "label/label_geometry.h"
 #include "label/pipe_label_mng.h"
@@ -18,7 +19,7 @@ double CellsAlong(double extent, double side) { return std::floor(extent / side)
 
 // The reach test of one label, as the view pass has always made it.
 bool InReach(const ge::Point3d& point, const ge::Point3d& eye, const ge::Vector3d& offset, double reach) {
-  return eye.distanceTo(point + offset) <= reach;
+  return EyeDistance(eye, point + offset) <= reach;
 }
 
 }  // namespace
@@ -57,11 +58,22 @@ void LabelReachIndex::Sync(const std::vector<PipeLabelInfo>& labels) {
   // A side below the coordinates' own precision would split what rounding
   // cannot tell apart; a box of no size has one cell.
   const double finest = (magnitude_ + 1) * 1e-12;
-  cell_ = std::max(longest / std::cbrt(wanted), finest);
-  auto cells = [&]() { return CellsAlong(extent[0], cell_) * CellsAlong(extent[1], cell_) * CellsAlong(extent[2], cell_); };
-  for (int round = 0; round < 64 && cells() < wanted / 2 && cell_ / 2 >= finest; ++round) cell_ /= 2;
-  while (cells() > 2 * wanted + 8) cell_ *= 2;
-  for (int axis = 0; axis < 3; ++axis) cells_[axis] = static_cast<std::size_t>(CellsAlong(extent[axis], cell_));
+  if (std::isfinite(longest)) {
+    cell_ = std::max(longest / std::cbrt(wanted), finest);
+    auto cells = [&]() {
+      return CellsAlong(extent[0], cell_) * CellsAlong(extent[1], cell_) * CellsAlong(extent[2], cell_);
+    };
+    for (int round = 0; round < 64 && cells() < wanted / 2 && cell_ / 2 >= finest; ++round) cell_ /= 2;
+    while (cells() > 2 * wanted + 8) cell_ *= 2;
+    for (int axis = 0; axis < 3; ++axis) cells_[axis] = static_cast<std::size_t>(CellsAlong(extent[axis], cell_));
+  } else {
+    // Points near both ends of the range of doubles: the box is wider than
+    // the largest double, so no cell side can be measured from it (the cell
+    // counts would come out as NaN). One cell holds every label; the look-ups
+    // stay exact, only no longer local.
+    cell_ = std::numeric_limits<double>::infinity();
+    cells_[0] = cells_[1] = cells_[2] = 1;
+  }
 
   // Entries grouped by cell (a counting sort, which keeps label order within a cell).
   const std::size_t total = cells_[0] * cells_[1] * cells_[2];

@@ -31,7 +31,9 @@ bool CreatePairLabel(CPipeLabelMng& manager, const HostBlock& host, const PairRe
   const ArrowHead low_head = MakeArrowHead(low, axis, head_length, head_half_width, across);
   const ArrowHead high_head = MakeArrowHead(high, -axis, head_length, head_half_width, across);
 
-  const ge::Point3d middle(0.5 * (low.x + high.x), 0.5 * (low.y + high.y), 0.5 * (low.z + high.z));
+  // Halves first: the same middle, also for points whose sum would run past
+  // the largest double.
+  const ge::Point3d middle(0.5 * low.x + 0.5 * high.x, 0.5 * low.y + 0.5 * high.y, 0.5 * low.z + 0.5 * high.z);
   const ge::Point3d text_position = middle + manager.ArrowTextDistance * across;
   const ge::Vector3d text_normal = across.crossProduct(axis);
 

@@ -48,7 +48,7 @@ bool WithinReach(const PipeLabelInfo& record, const ge::Vector3d& offset, const 
                  double show_distance) {
   if (record.LabelPoints.empty()) return false;
   const ge::Point3d p = record.LabelPoints[0] + offset;
-  const double d = eye.distanceTo(p);
+  const double d = EyeDistance(eye, p);
   return d <= show_distance;
 }
 

@@ -15,8 +15,10 @@ namespace QxVantAppAsynchCMDManager {
 
 namespace {
 
+// A turn that doubles cannot say (a label near the largest double) is not
+// given: the entity keeps the transform it had.
 void SetTransform(const HostBlock& host, const QxVant::ID& id, const Qx3DViewAPI::AcGeMatrix3d& matrix) {
-  if (host.Entities() != nullptr) host.Entities()->SetEntityTransform(id, matrix, 0);
+  if (host.Entities() != nullptr && IsFinite(matrix)) host.Entities()->SetEntityTransform(id, matrix, 0);
 }
 
 // Gives the arrow pieces `ids` the plain turn by `angle` about `axis` through

@@ -434,6 +434,42 @@ TEST_F(LabelEntitiesTest, ImageWithoutRowsGivesARectangleWithoutWidth) {
   }
 }
 
+// A text so high (a finite height from the settings file) that its
+// rectangle's width, height x image width / image height, or a corner runs
+// past the largest double: no corner that is not finite reaches the host.
+// The builder fails as at a refused entity: the texture, material and
+// companion made before stay recorded, no entity and no transform is made.
+TEST_F(LabelEntitiesTest, ARectangleBeyondTheRangeOfDoublesIsNotMade) {
+  EyeFrom({0, 0, 0}, {0, -10, 0});
+  struct Case {
+    const char* what;
+    std::pair<uint32_t, uint32_t> image;
+    double height;
+    ge::Point3d position;
+  };
+  const Case cases[] = {
+      {"width overflows", {400u, 50u}, 1e308, {0, 0, 0}},
+      {"corner overflows", {100u, 100u}, 1e308, {1.5e308, 0, 1.5e308}},
+      {"height below zero overflows", {400u, 50u}, -1e308, {0, 0, 0}},
+  };
+  for (LabelFamily family : kFamilies) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(FamilyName(family)) + ": " + c.what);
+      qxvant::Module::Reset();
+      NewHost();
+      m_ = &CPipeLabelMng::GetInstance();
+      EyeFrom({0, 0, 0}, {0, -10, 0});
+      host_->entities.imageSize = c.image;
+      QxVant::ID entity;
+      EXPECT_FALSE(CreateText(family, MakeText(c.position, {1, 0, 0}, {0, -1, 0}, c.height), {0, 0, 1}, entity));
+      EXPECT_TRUE(entity.IsNull());
+      EXPECT_EQ(Sizes(*m_, family), (ListSizes{0, 1, 1, 1}));
+      EXPECT_EQ(host_->entities.Count("CreateMeshEntity"), 0);
+      EXPECT_EQ(host_->entities.Count("SetEntityTransform"), 0);
+    }
+  }
+}
+
 TEST_F(LabelEntitiesTest, TextFailureKeepsWhatWasCreated) {
   struct Case {
     const char* refuse;

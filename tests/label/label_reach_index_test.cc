@@ -36,7 +36,8 @@ std::vector<uint32_t> Brute(const std::vector<PipeLabelInfo>& labels, const ge::
                             const ge::Vector3d& offset, double reach) {
   std::vector<uint32_t> out;
   for (std::size_t i = 0; i < labels.size(); ++i) {
-    if (!labels[i].LabelPoints.empty() && eye.distanceTo(labels[i].LabelPoints[0] + offset) <= reach) {
+    if (!labels[i].LabelPoints.empty() &&
+        QxVantAppAsynchCMDManager::EyeDistance(eye, labels[i].LabelPoints[0] + offset) <= reach) {
       out.push_back(static_cast<uint32_t>(i));
     }
   }
@@ -95,6 +96,30 @@ TEST(LabelReachIndex, FindsWhatATestOfEveryLabelFinds) {
       }
       index.Within(labels, points[10], {kInf, 0, 0}, reach, found);
       EXPECT_EQ(found, Brute(labels, points[10], {kInf, 0, 0}, reach)) << reach;
+    }
+  }
+}
+
+// Label points near both ends of the range of doubles span a box wider than
+// the largest double: the index still finds what a test of every label finds
+// (and must not size its grid from that box).
+TEST(LabelReachIndex, LabelsAtBothEndsOfTheRangeOfDoubles) {
+  const double largest = std::numeric_limits<double>::max();
+  for (double big : {1e308, 1.7e308, largest}) {
+    SCOPED_TRACE(big);
+    std::vector<PipeLabelInfo> labels =
+        Labels({{-big, 0, 0}, {big, -big, big}, {0, 0, 0}, {1, 0, 0}, {0, big, -big}, {big, big, big}});
+    LabelReachIndex index;
+    index.Sync(labels);
+    struct Look {
+      ge::Point3d eye;
+      double reach;
+    };
+    for (const Look& look : {Look{{0, 0, 0}, 10}, Look{{big, big, big}, 1}, Look{{-big, 0, 0}, 1e300},
+                             Look{{0, 0, 0}, largest}, Look{{0, 0, 0}, kInf}}) {
+      std::vector<uint32_t> found;
+      index.Within(labels, look.eye, {}, look.reach, found);
+      EXPECT_EQ(found, Brute(labels, look.eye, {}, look.reach)) << look.reach;
     }
   }
 }

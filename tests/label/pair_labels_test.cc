@@ -152,6 +152,18 @@ TEST_F(PairLabelTest, CoincidentPointsGiveFiniteGeometry) {
   }
 }
 
+// Two points whose sum runs past the largest double still have a middle in
+// range: the label is drawn there, as between any two points.
+TEST_F(PairLabelTest, PointsNearTheLargestDoubleHaveTheirMiddleInRange) {
+  const double big = 1.5e308;
+  Store({0, big, 0}, {0, big, 4});
+  ASSERT_TRUE(CreatePairLabels(*mng_, block_));
+  ASSERT_EQ(mng_->PairLabelPlacements.size(), 1u);
+  EXPECT_EQ(Placement().PivotPoint.y, big);
+  EXPECT_EQ(Placement().PivotPoint.z, 2);
+  ExpectFiniteGeometry();
+}
+
 TEST_F(PairLabelTest, ADamagedPointDrawsNothing) {
   Store({0, 0, 0}, {std::numeric_limits<double>::quiet_NaN(), 0, 0});
   EXPECT_FALSE(CreatePairLabels(*mng_, block_));

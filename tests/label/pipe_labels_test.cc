@@ -298,22 +298,42 @@ struct ReachCase {
   bool within;
 };
 
+// Within reach at d <= ShowDistance, in the pass that adds a label and in a
+// view pass alike. Distances whose squares run past the largest double are
+// still distances: under a show distance of 1e300 a label 1e200 away is
+// within reach.
 TEST_F(PipeLabelTest, ALabelExactlyAtTheShowDistanceIsWithinReach) {
-  const ReachCase cases[] = {
-      {"exactly at the distance", {200, 0, 0}, true},
-      {"3-4-5 exactly at the distance", {0, 120, 160}, true},
-      {"just beyond", {200.000001, 0, 0}, false},
-      {"at the eye", {0, 0, 0}, true},
-      {"not a number", {kNaN, 0, 0}, false},
+  struct Table {
+    double show_distance;
+    std::vector<ReachCase> cases;
   };
-  for (const ReachCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    mng_->PipeLabels.clear();
-    AddPipeLabel(Record(1000, c.base), *mng_, block_, {0, 0, 0});
-    ASSERT_EQ(mng_->PipeLabels.size(), 1u);
-    EXPECT_EQ(mng_->PipeLabels[0].Shown, c.within);
-    EXPECT_EQ(mng_->NearPipeLabels.size(), c.within ? 1u : 0u);
+  const Table tables[] = {
+      {200,
+       {{"exactly at the distance", {200, 0, 0}, true},
+        {"3-4-5 exactly at the distance", {0, 120, 160}, true},
+        {"just beyond", {200.000001, 0, 0}, false},
+        {"at the eye", {0, 0, 0}, true},
+        {"not a number", {kNaN, 0, 0}, false}}},
+      {1e300,
+       {{"1e200 along x", {1e200, 0, 0}, true},
+        {"1e200 along two axes", {0, -1e200, 1e200}, true},
+        {"just within", {0, 0, 9e299}, true},
+        {"beyond", {2e300, 0, 0}, false}}},
+  };
+  for (const Table& table : tables) {
+    mng_->ShowDistance = table.show_distance;
+    for (const ReachCase& c : table.cases) {
+      SCOPED_TRACE(c.name);
+      mng_->PipeLabels.clear();
+      AddPipeLabel(Record(1000, c.base), *mng_, block_, {0, 0, 0});
+      ASSERT_EQ(mng_->PipeLabels.size(), 1u);
+      EXPECT_EQ(mng_->PipeLabels[0].Shown, c.within);
+      EXPECT_EQ(mng_->NearPipeLabels.size(), c.within ? 1u : 0u);
+      ASSERT_TRUE(UpdatePipeLabels(*mng_, block_, {0, 0, 0}));
+      EXPECT_EQ(mng_->NearPipeLabels.size(), c.within ? 1u : 0u);
+    }
   }
+  ExpectFiniteGeometry();
 }
 
 TEST_F(PipeLabelTest, TheOriginOffsetMovesTheLabelAwayFromTheEye) {

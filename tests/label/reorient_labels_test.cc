@@ -252,5 +252,44 @@ TEST_F(ReorientTest, APassReplacesWhateverTheEntitiesCarried) {
   EXPECT_TRUE(SameMatrix(*Entity(placement.ShaftEntityId).transform, shaft));
 }
 
+// Labels near the largest double, seen from where their texts must turn
+// half about their axis (upside down from this camera): the turn moves a
+// point there by twice its distance from the axis, past the range of
+// doubles, so no finite matrix can say it. No matrix that is not finite
+// reaches the host, at creation or in a pass; at an ordinary place the same
+// labels turn as always.
+TEST_F(ReorientTest, TurnsThatCannotBeSaidInDoublesAreNotHandedToTheHost) {
+  for (double x : {1e308, 0.0}) {
+    SCOPED_TRACE(x);
+    SetUp();
+    entities_.transform_calls.clear();
+    const ge::Point3d eye(x, -10, 5);
+    LookFrom(eye, {x, 0, 0}, {0, 0, -1});
+    AddPipeLabel(Record("G", 1001, {x, 0, 0}, {0, 1, 0}), *mng_, block_, eye);
+    ASSERT_TRUE(UpdatePipeLabels(*mng_, block_, eye));
+    mng_->PathPoints = {{x, 0, 0}, {x, 10, 0}};
+    ASSERT_TRUE(CreatePathArrows(*mng_, block_));
+    mng_->PathArrowsShown = true;
+    mng_->PairResults = {PairResult{{x, 0, 0}, {x, 10, 0}, "L"}};
+    ASSERT_TRUE(CreatePairLabels(*mng_, block_));
+    mng_->PairLabelsShown = true;
+    ASSERT_TRUE(ReorientLabels(*mng_, block_));
+    ASSERT_EQ(mng_->PipeLabelPlacements.size(), 1u);
+    ASSERT_EQ(mng_->PathLabelPlacements.size(), 1u);
+    ASSERT_EQ(mng_->PairLabelPlacements.size(), 1u);
+    for (const auto& call : entities_.transform_calls) {
+      for (double m : call.matrix.m) ASSERT_TRUE(std::isfinite(m));
+    }
+    ExpectFiniteGeometry();
+    if (x == 0) {
+      EXPECT_TRUE(WasTurned(mng_->PipeLabelPlacements[0].TextEntityId));
+      EXPECT_TRUE(WasTurned(mng_->PipeLabelPlacements[0].ShaftEntityId));
+      EXPECT_TRUE(WasTurned(mng_->PathLabelPlacements[0].TextAnchors.at(0).TextEntityId));
+      EXPECT_TRUE(WasTurned(mng_->PairLabelPlacements[0].TextEntityId));
+    }
+    TearDown();
+  }
+}
+
 }  // namespace
 }  // namespace label_test
