@@ -72,6 +72,13 @@ Point3d& Point3d::operator+=(const Vector3d& v) {
 
 double Vector3d::length() const { return std::sqrt(x * x + y * y + z * z); }
 
+double Vector3d::lengthInRange() const {
+  const double plain = length();
+  if (std::isfinite(plain) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return plain;
+  const double largest = std::max({std::fabs(x), std::fabs(y), std::fabs(z)});
+  return largest * Vector3d(x / largest, y / largest, z / largest).length();
+}
+
 double Vector3d::dotProduct(const Vector3d& v) const { return x * v.x + y * v.y + z * v.z; }
 
 Vector3d Vector3d::crossProduct(const Vector3d& v) const {

@@ -44,6 +44,11 @@ struct Vector3d {
   static const Vector3d kZAxis;
 
   double length() const;
+  // length(), also where the squares of the components run past the largest
+  // double (then measured on the components scaled down by the largest):
+  // finite wherever the length itself is. The same value as length() where
+  // that is finite.
+  double lengthInRange() const;
   double dotProduct(const Vector3d& v) const;
   Vector3d crossProduct(const Vector3d& v) const;
   // Scales to length 1 in place; a vector shorter than `tol` is left as it is

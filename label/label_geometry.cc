@@ -1,6 +1,5 @@
 #include "label/label_geometry.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace QxVantAppAsynchCMDManager {
@@ -15,14 +14,7 @@ ge::Vector3d MakeLabelUpVector(const ge::Vector3d& direction) {
   return d.crossProduct(up).crossProduct(d);
 }
 
-double EyeDistance(const ge::Point3d& eye, const ge::Point3d& p) {
-  const double distance = eye.distanceTo(p);
-  if (!std::isinf(distance)) return distance;
-  const ge::Vector3d d = eye - p;
-  if (!IsFinite(d)) return distance;
-  const double scale = std::max({std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)});
-  return scale * (d * (1.0 / scale)).length();
-}
+double EyeDistance(const ge::Point3d& eye, const ge::Point3d& p) { return (eye - p).lengthInRange(); }
 
 bool IsFinite(const ge::Point3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 

@@ -62,20 +62,6 @@ void AddOffset(AcGePoint3d& point, const AcGeVector3d& offset) {
   point.z += offset.z;
 }
 
-// |(x, y, z)|. Where the squares overflow but the numbers are finite, the
-// length is taken of the numbers scaled by the largest: a finite length
-// never comes out infinite (a direction of any length must put the eye at
-// the same place, a huge box must still be seen whole).
-double Length(double x, double y, double z) {
-  const double plain = std::sqrt(x * x + y * y + z * z);
-  if (std::isfinite(plain) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return plain;
-  const double largest = std::max({std::fabs(x), std::fabs(y), std::fabs(z)});
-  const double sx = x / largest;
-  const double sy = y / largest;
-  const double sz = z / largest;
-  return largest * std::sqrt(sx * sx + sy * sy + sz * sz);
-}
-
 bool IsFinite(const AcGePoint3d& point) {
   return std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);
 }
@@ -194,7 +180,7 @@ bool CPipeSetExtentsListener::OnCustomData(const Qx3DViewAPI::DataBinExtention& 
   const AcGeVector3d half{(second.x - first.x) * kHalf, (second.y - first.y) * kHalf,
                           (second.z - first.z) * kHalf};
   camera.lookAt = AcGePoint3d{first.x + half.x, first.y + half.y, first.z + half.z};
-  const double radius = Length(half.x, half.y, half.z);
+  const double radius = ge::Vector3d(half.x, half.y, half.z).lengthInRange();
 
   qxvant::Module::RefreshViewMetrics();
   const double aspect = AspectFactor(qxvant::Module::Metrics());
@@ -202,7 +188,7 @@ bool CPipeSetExtentsListener::OnCustomData(const Qx3DViewAPI::DataBinExtention& 
   const double distance = std::max(fit, kMargin * radius);
 
   // NaN fails this test too.
-  const double length = Length(direction.x, direction.y, direction.z);
+  const double length = ge::Vector3d(direction.x, direction.y, direction.z).lengthInRange();
   if (!(length > kShortestDirection)) return false;
 
   const double scale = distance / length;

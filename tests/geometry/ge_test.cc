@@ -1,6 +1,7 @@
 #include "geometry/ge.h"
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -25,6 +26,34 @@ void ExpectNear(const Point3d& actual, const Point3d& expected, double eps = kEp
 
 bool Finite(const Vector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 bool Finite(const Point3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// Where the squares of the components overflow, the length is still the
+// length; elsewhere it is length()'s, bit for bit.
+TEST(VectorTest, LengthInRangeOutlastsTheSquares) {
+  constexpr double kMax = std::numeric_limits<double>::max();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const struct {
+    Vector3d v;
+    double expected;
+  } cases[] = {
+      {{3, 4, 0}, 5},
+      {{0, 0, 0}, 0},
+      {{1e200, 0, 0}, 1e200},
+      {{0, -3e200, 4e200}, 5e200},
+      {{1e200, 1e200, 0}, 1e200 * std::sqrt(2.0)},
+      {{kMax, 0, 0}, kMax},
+      {{kMax, kMax, 0}, kInf},  // the length itself is past the range
+      {{kInf, 1, 0}, kInf},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.v.x << ", " << c.v.y << ", " << c.v.z);
+    EXPECT_DOUBLE_EQ(c.v.lengthInRange(), c.expected);
+    if (std::isfinite(c.v.length())) {
+      EXPECT_EQ(c.v.lengthInRange(), c.v.length());
+    }
+  }
+  EXPECT_TRUE(std::isnan(Vector3d(std::nan(""), 1e200, 1e200).lengthInRange()));
+}
 
 TEST(VectorTest, CrossProductIsRightHanded) {
   ExpectNear(Vector3d::kXAxis.crossProduct(Vector3d::kYAxis), Vector3d::kZAxis);
