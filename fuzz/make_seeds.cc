@@ -151,6 +151,19 @@ void StreamSeeds() {
   Save("read_triangles", "none", Encode([](CDataBlockExt& s) { return s.WriteTriangles({}); }));
   Save("read_text", "ascii", Encode([](CDataBlockExt& s) { return s.WriteText(Label("DN100")); }));
   Save("read_text", "gbk", Encode([](CDataBlockExt& s) { return s.WriteText(Label("\xB9\xDC\xCF\xDF")); }));
+
+  // The derived-stream target: the record kind's number, then its block.
+  const auto Kind = [](uint8_t kind, const Bytes& block) { return Cat({Bytes{kind}, block}); };
+  Save("derived_stream", "list", Kind(0, Encode([](CDataBlockExt& s) {
+         return s.WriteStringList({"a", "", "\xB9\xDC\xCF\xDF_\xB9\x5C"});
+       })));
+  Save("derived_stream", "record", Kind(1, Encode([](CDataBlockExt& s) { return s.WriteDataBinExtention(Record(2)); })));
+  Save("derived_stream", "triangles", Kind(2, Encode([](CDataBlockExt& s) {
+         return s.WriteTriangles(std::vector<TriangleInfo>(2));
+       })));
+  Save("derived_stream", "mesh", Kind(3, Encode([](CDataBlockExt& s) { return s.WriteMesh(Mesh()); })));
+  Save("derived_stream", "text", Kind(4, Encode([](CDataBlockExt& s) { return s.WriteText(Label("\xB9\xDC\xCF\xDF")); })));
+  Save("derived_stream", "entity", Kind(5, Encode([](CDataBlockExt& s) { return s.WriteEntity(Entity(2)); })));
 }
 
 void PipeSeeds() {
