@@ -107,7 +107,11 @@ constexpr LabelFamily kFamilies[] = {LabelFamily::kPipeLabel, LabelFamily::kPath
 
 class LabelEntitiesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { FreshModule(); }
+
+  // A fresh module on a fresh host (which keeps the camera and origin offset
+  // of the one before).
+  void FreshModule() {
     qxvant::Module::Reset();
     NewHost();
     m_ = &CPipeLabelMng::GetInstance();
@@ -269,9 +273,7 @@ TEST_F(LabelEntitiesTest, ArrowFailureKeepsWhatWasCreated) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.refuse);
-    qxvant::Module::Reset();
-    NewHost();
-    m_ = &CPipeLabelMng::GetInstance();
+    FreshModule();
     host_->entities.refuse = c.refuse;
     QxVant::ID entity;
     EXPECT_FALSE(CreateArrowEntity(LabelFamily::kPathArrow, *m_, block_, Shaft(), entity));
@@ -440,7 +442,6 @@ TEST_F(LabelEntitiesTest, ImageWithoutRowsGivesARectangleWithoutWidth) {
 // The builder fails as at a refused entity: the texture, material and
 // companion made before stay recorded, no entity and no transform is made.
 TEST_F(LabelEntitiesTest, ARectangleBeyondTheRangeOfDoublesIsNotMade) {
-  EyeFrom({0, 0, 0}, {0, -10, 0});
   struct Case {
     const char* what;
     std::pair<uint32_t, uint32_t> image;
@@ -455,9 +456,7 @@ TEST_F(LabelEntitiesTest, ARectangleBeyondTheRangeOfDoublesIsNotMade) {
   for (LabelFamily family : kFamilies) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(FamilyName(family)) + ": " + c.what);
-      qxvant::Module::Reset();
-      NewHost();
-      m_ = &CPipeLabelMng::GetInstance();
+      FreshModule();
       EyeFrom({0, 0, 0}, {0, -10, 0});
       host_->entities.imageSize = c.image;
       QxVant::ID entity;
@@ -483,9 +482,7 @@ TEST_F(LabelEntitiesTest, TextFailureKeepsWhatWasCreated) {
   for (LabelFamily family : kFamilies) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(FamilyName(family)) + ": " + c.refuse);
-      qxvant::Module::Reset();
-      NewHost();
-      m_ = &CPipeLabelMng::GetInstance();
+      FreshModule();
       host_->entities.refuse = c.refuse;
       EyeFrom({0, 0, 0}, {0, 10, 10});  // would turn and flip
       const ge::Matrix3d before = m_->ArrowTransform;
@@ -514,9 +511,7 @@ TEST_F(LabelEntitiesTest, TheCameraIsAskedBeforeTheEntityIsMade) {
   for (LabelFamily family : kFamilies) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(FamilyName(family)) + ": refuse '" + c.refuse + "'");
-      qxvant::Module::Reset();
-      NewHost();
-      m_ = &CPipeLabelMng::GetInstance();
+      FreshModule();
       host_->entities.refuse = c.refuse;
       EyeFrom({0, 0, 0}, {0, 10, 10});
       QxVant::ID entity;
