@@ -21,10 +21,9 @@ namespace QxVantAppAsynchCMDManager {
 // of vertical, else the part of +Z across the direction (not normalised).
 ge::Vector3d MakeLabelUpVector(const ge::Vector3d& direction);
 
-// |eye - p|, also where the squares of the differences run past the largest
-// double (then measured on the differences scaled down); the same value as
-// eye.distanceTo(p) everywhere else. Infinite or NaN as that is for points
-// that are not finite, or whose difference itself runs past the range.
+// |eye - p| as the view pass and the reach index both measure it: through
+// lengthInRange, so a far label whose squared distance overflows still has
+// its distance.
 double EyeDistance(const ge::Point3d& eye, const ge::Point3d& p);
 
 bool IsFinite(const ge::Point3d& p);
