@@ -64,10 +64,6 @@ class HeldNames {
   std::set<std::string> held_;
 };
 
-}  // namespace
-
-namespace {
-
 // The thread that takes the mutex and holds it until told to let go. It
 // exists only while the object holds the lock (or tries to take it).
 struct MutexHolder {
