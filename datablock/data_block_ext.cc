@@ -127,14 +127,41 @@ bool AddRecordSize(const DataBinExtention& record, int depth, uint64_t& total) {
   return true;
 }
 
-bool AddEntitySize(const EntityInfo& entity, int depth, uint64_t& total) {
-  if (depth >= CDataBlockExt::kMaxDepth) return false;
+// An entity's own fields and its child count, its children aside.
+bool AddEntityOwnSize(const EntityInfo& entity, uint64_t& total) {
   total += StringSize(entity.name) + 1 + 4 + ImagesSize(entity.triangles) + 4 + 4 + 4;
   for (const MeshInfo& mesh : entity.meshes) total += MeshSize(mesh);
   for (const TextInfo& text : entity.texts) total += TextSize(text);
-  if (!AddRecordSize(entity.customData, 0, total)) return false;
+  return AddRecordSize(entity.customData, 0, total);
+}
+
+bool AddEntitySize(const EntityInfo& entity, int depth, uint64_t& total) {
+  if (depth >= CDataBlockExt::kMaxDepth) return false;
+  if (!AddEntityOwnSize(entity, total)) return false;
   return VisitEntities(entity.children,
                        [&](const EntityInfo& child) { return AddEntitySize(child, depth + 1, total); });
+}
+
+// The room an entity write reserves. A scene of many children (pipes) is
+// not walked twice, once for its size and once to write it, a tree that
+// does not fit the cache: kSampled children spread evenly over the list
+// are sized and the rest taken to be like them, with a sixteenth to spare.
+// The write grows its buffer where that was too little.
+constexpr std::size_t kSampled = 64;
+
+bool AddEntityRoom(const EntityInfo& entity, uint64_t& total) {
+  const std::size_t count = entity.children.size();
+  if (count <= 4 * kSampled) return AddEntitySize(entity, 0, total);
+  if (!AddEntityOwnSize(entity, total)) return false;
+  uint64_t sample = 0;
+  for (std::size_t i = 0; i < kSampled; ++i) {
+    if (!AddEntitySize(entity.children[i * count / kSampled], 1, sample)) return false;
+  }
+  const uint64_t each = sample / kSampled + 1;
+  if (each > std::numeric_limits<uint64_t>::max() / 2 / count) return false;
+  const uint64_t children = each * count;
+  total += children + children / 16;
+  return true;
 }
 
 }  // namespace
@@ -223,6 +250,17 @@ bool CDataBlockExt::PutRaw(const void* data, std::size_t count) {
   // WriteBytes counts in int; every caller's count (a block, an id, a
   // colour) was checked against that already.
   return WriteBytes(data, static_cast<int>(count));
+}
+
+uint8_t* CDataBlockExt::PrepareDirect(std::size_t count) {
+  if (uint8_t* at = PrepareInPlace(count)) return at;
+  try {
+    return Prepare(count);
+  } catch (const MemoryFileError&) {
+    return nullptr;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 bool CDataBlockExt::WriteByte(uint8_t value) {
@@ -435,7 +473,7 @@ bool CDataBlockExt::WriteRecord(const DataBinExtention& record, int depth) {
   if (depth >= kMaxDepth) return false;
   if (direct_) {
     const std::size_t size = RecordHeadSize(record);
-    uint8_t* at = size != 0 ? PrepareInPlace(size) : nullptr;
+    uint8_t* at = size != 0 ? PrepareDirect(size) : nullptr;
     if (at != nullptr) {
       EncodeRecordHead(at, record);
       Commit(size);
@@ -569,7 +607,7 @@ bool CDataBlockExt::ReadText(TextInfo& text) {
 // ---------------------------------------------------------------- entity
 
 bool CDataBlockExt::WriteEntity(const EntityInfo& entity) {
-  WriteScope scope(*this, [&](uint64_t& total) { return AddEntitySize(entity, 0, total); });
+  WriteScope scope(*this, [&](uint64_t& total) { return AddEntityRoom(entity, total); });
   return WriteEntityAt(entity, 0);
 }
 
@@ -639,7 +677,7 @@ bool CDataBlockExt::WriteEntityAt(const EntityInfo& entity, int depth) {
   if (depth >= kMaxDepth) return false;
   if (direct_) {
     const std::size_t size = EntityHeadSize(entity);
-    uint8_t* at = size != 0 ? PrepareInPlace(size) : nullptr;
+    uint8_t* at = size != 0 ? PrepareDirect(size) : nullptr;
     if (at != nullptr) {
       EncodeEntityHead(at, entity);
       Commit(size);

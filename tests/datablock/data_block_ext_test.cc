@@ -225,6 +225,44 @@ TEST(PlainAndDerivedWritersTest, GiveTheSameBytes) {
   }
 }
 
+// A scene of many children is not sized child by child before it is
+// written: its room comes from a few of them. Children unlike those few
+// (one far larger than the rest, sizes spread at random) still give the
+// bytes of the field-by-field writer, and the taken block keeps no more
+// room than a block grown write by write.
+TEST(PlainAndDerivedWritersTest, ManyChildrenOfUnequalSizes) {
+  std::vector<EntityInfo> scenes;
+  EntityInfo last_large;
+  last_large.children.assign(600, Entity(0));
+  last_large.children.back().customData.blocks.push_back(Bytes(300000, 7));
+  scenes.push_back(last_large);
+  std::mt19937 random(5);
+  for (int round = 0; round < 3; ++round) {
+    EntityInfo spread;
+    spread.children.resize(300 + 200 * round);
+    for (EntityInfo& child : spread.children) {
+      child.name = "P_" + std::to_string(random() % 1000);
+      if (random() % 4 == 0) child.customData.blocks.push_back(Bytes(random() % 30000, 3));
+    }
+    scenes.push_back(spread);
+  }
+  for (std::size_t i = 0; i < scenes.size(); ++i) {
+    SCOPED_TRACE(i);
+    CDataBlockExt plain;
+    CountingStream derived;
+    EXPECT_TRUE(plain.WriteEntity(scenes[i]));
+    EXPECT_TRUE(derived.WriteEntity(scenes[i]));
+    const Bytes bytes = plain.TakeBytes();
+    EXPECT_EQ(bytes, derived.TakeBytes());
+    EXPECT_LE(bytes.capacity() - bytes.size(), bytes.size() / 8);
+    CDataBlockExt in;
+    in.AttachBlock(bytes);
+    EntityInfo back;
+    ASSERT_TRUE(in.ReadEntity(back));
+    ExpectSame(back, scenes[i]);
+  }
+}
+
 // ------------------------------------------------------------- round trips
 
 TEST(RoundTripTest, StringList) {
