@@ -167,6 +167,66 @@ TEST(EventMngReferenceTest, RandomOperationSequencesKeepOrderPausesAndDispatch) 
   qxvant::Module::Reset();
 }
 
+// A handler must not change the registry that dispatches to it; one that
+// does anyway (adds enough entries to move the storage, removes itself,
+// clears everything) must not bring the dispatch down, and its changes stand.
+TEST(EventMngReferenceTest, HandlerThatChangesTheRegistryDoesNotBreakTheDispatch) {
+  qxvant::Module::Reset();
+  CVantAsynchMsgMng& manager = CVantAsynchMsgMng::GetInstance();
+  std::vector<int> log;
+  Answering3D filler(9, kIds[1], &log);
+  class Meddling : public CVantAsynchEventListener {
+   public:
+    Meddling(const QxVant::ID& id, CVantAsynchMsgMng& m, Answering3D& f, int what)
+        : CVantAsynchEventListener(id), manager_(m), filler_(f), what_(what) {}
+    bool OnCustomData(const DataBinExtention&, DataBinExtention&) override { return Meddle(); }
+    bool OnNotify(const DataBinExtention&) override { return Meddle(); }
+
+   private:
+    bool Meddle() {
+      if (what_ == 0) {
+        for (int i = 0; i < 1000; ++i) manager_.AddListener(&filler_);
+      } else if (what_ == 1) {
+        manager_.RemoveListener(this);
+      } else {
+        manager_.ClearListener();
+      }
+      return false;
+    }
+    CVantAsynchMsgMng& manager_;
+    Answering3D& filler_;
+    int what_;
+  };
+  for (int what = 0; what < 3; ++what) {
+    ASSERT_TRUE(manager.ClearListener());
+    Meddling meddling(kIds[0], manager, filler, what);
+    Answering3D after(1, kIds[0], &log);
+    after.answer = true;
+    manager.AddListener(&meddling);
+    manager.AddListener(&after);
+    for (const QxVant::ID& kind : {ID_REQ_CUSTOM_DATA, ID_REQ_NOTIFY}) {
+      DataBinExtention request;
+      request.id = kind;
+      request.children.resize(1);
+      request.children[0].id = kIds[0];
+      request.children[0].children.resize(1);
+      DataBinExtention answer;
+      EXPECT_TRUE(manager.ReceiveMsgDispatch(request, answer)) << what;
+    }
+    const auto& entries = manager.Entries();
+    if (what == 0) {
+      EXPECT_EQ(entries.size(), 2002u);
+    } else if (what == 1) {
+      ASSERT_EQ(entries.size(), 1u);
+      EXPECT_EQ(entries[0].listener, &after);
+    } else {
+      EXPECT_TRUE(entries.empty());
+    }
+    manager.ClearListener();
+  }
+  qxvant::Module::Reset();
+}
+
 // The CAD side's instantiation keeps the same rules: null refused, order,
 // first entry only for remove and pause, copies share the listeners.
 TEST(EventMngReferenceTest, CadRegistryFollowsTheSameRules) {
