@@ -93,6 +93,32 @@ TEST_F(AppListenerTest, ViewChangeJustBeforeTheTickCountWrapsIsNotHeldBack) {
   EXPECT_FALSE(Labels().ViewChangePending);
 }
 
+// Seeded random runs of view changes and periodic events on a rising clock:
+// a label pass runs exactly at the periodic events that come more than
+// 500 ms after the last view change not yet followed by a pass.
+TEST_F(AppListenerTest, RandomViewChangesAndPeriodicEventsUpdateAsTheStepsSay) {
+  std::mt19937 rng(500);
+  uint32_t now = 1000;
+  bool pending = false;
+  uint32_t stamp = 0;
+  for (int step = 0; step < 2000; ++step) {
+    now += static_cast<uint32_t>(rng() % 4 == 0 ? 495 + rng() % 12 : rng() % 300);
+    host_.SetClock(now);
+    if (rng() % 3 == 0) {
+      ASSERT_TRUE(Event(kEventViewChanged));
+      pending = true;
+      stamp = now;
+      continue;
+    }
+    const bool want = pending && now - stamp > 500;
+    PlantSentinel();
+    ASSERT_TRUE(Event(kEventPeriodic));
+    ASSERT_EQ(LabelPassRan(), want) << "step " << step << " at " << now << ", change at " << stamp;
+    if (want) pending = false;
+    ASSERT_EQ(Labels().ViewChangePending, pending) << "step " << step;
+  }
+}
+
 TEST_F(AppListenerTest, PeriodicEventNeedsTheViewAndEntryEight) {
   struct Case {
     const char* what;
