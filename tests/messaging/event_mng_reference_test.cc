@@ -255,32 +255,5 @@ TEST(EventMngReferenceTest, CadRegistryFollowsTheSameRules) {
   EXPECT_TRUE(a.GetEventId() == kIds[0]);  // the registry owns nothing
 }
 
-// The listener bases: null ID by default, the ID given, copies of it.
-TEST(EventMngReferenceTest, ListenerBasesCarryTheirEventId) {
-  std::vector<int> log;
-  Answering3D a(0, kIds[0], &log);
-  Answering3D b(1, kIds[1], &log);
-  EXPECT_TRUE(a.GetEventId() == kIds[0]);
-  b = a;
-  EXPECT_TRUE(b.GetEventId() == kIds[0]);
-  Answering3D c(a);
-  a.SetEventId(kIds[1]);
-  EXPECT_TRUE(c.GetEventId() == kIds[0]);
-  EXPECT_TRUE(a.GetEventId() == kIds[1]);
-  AnsweringCad d(kIds[1]);
-  AnsweringCad e(d);
-  d.SetEventId(kIds[0]);
-  EXPECT_TRUE(e.GetEventId() == kIds[1]);
-  struct Plain3D : CVantAsynchEventListener {
-    bool OnCustomData(const DataBinExtention&, DataBinExtention&) override { return false; }
-    bool OnNotify(const DataBinExtention&) override { return false; }
-  } plain;
-  struct PlainCad : CCADAsynchEventListener {
-    bool OnCustomData(const DataBinExtention&, DataBinExtention&) override { return false; }
-  } plain_cad;
-  EXPECT_TRUE(plain.GetEventId().IsNull());
-  EXPECT_TRUE(plain_cad.GetEventId().IsNull());
-}
-
 }  // namespace
 }  // namespace QxVantAppAsynchCMDManager

@@ -1,6 +1,6 @@
-// The 3D-side manager against a model of its answers written out step by
-// step: seeded random request trees, registries and send pools, compared on
-// the filled answer, the result, the listeners called and what stays queued.
+// Both managers' dispatch against models of it written out step by step:
+// seeded random request trees, registries and send pools, compared on the
+// filled answer, the result, the listeners called and what stays queued.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,34 +14,60 @@
 #include "qxvant/error_texts.h"
 #include "qxvant/message_ids.h"
 #include "qxvant/vant_asynch_msg_mng.h"
+#include "tests/messaging/cad_test_support.h"
 
 namespace QxVantAppAsynchCMDManager {
 namespace {
 
 using Qx3DViewAPI::DataBinExtention;
 
-// Answers with a fixed result, notes each call in a shared log and marks the
-// output it was handed so that the model can tell which element that was.
+// Notes each call in a shared log and marks the output it was handed, so that
+// a model can tell which element a listener got; answers with a fixed result.
+struct CallNote {
+  int index;
+  bool answer;
+  std::vector<std::string>* log;
+
+  bool Data(const DataBinExtention& input, DataBinExtention& output) const {
+    log->push_back(Text(index, input, output));
+    output.type += "<" + std::to_string(index) + ">";
+    return answer;
+  }
+  static std::string Text(int index, const DataBinExtention& input, const DataBinExtention& output) {
+    return "data" + std::to_string(index) + ":" + input.caption + "|" + output.type;
+  }
+};
+
 class LoggingListener : public CVantAsynchEventListener {
  public:
   LoggingListener(int index, const QxVant::ID& id, bool answer, std::vector<std::string>* log)
-      : CVantAsynchEventListener(id), index_(index), answer_(answer), log_(log) {}
+      : CVantAsynchEventListener(id), note_{index, answer, log} {}
   bool OnCustomData(const DataBinExtention& input, DataBinExtention& output) override {
-    log_->push_back("data" + std::to_string(index_) + ":" + input.caption + "|" + output.type);
-    output.type += "<" + std::to_string(index_) + ">";
-    return answer_;
+    return note_.Data(input, output);
   }
   bool OnNotify(const DataBinExtention& input) override {
-    log_->push_back("note" + std::to_string(index_) + ":" + input.caption);
-    return answer_;
+    note_.log->push_back("note" + std::to_string(note_.index) + ":" + input.caption);
+    return note_.answer;
   }
-  int index() const { return index_; }
-  bool answer() const { return answer_; }
+  int index() const { return note_.index; }
+  bool answer() const { return note_.answer; }
 
  private:
-  int index_;
-  bool answer_;
-  std::vector<std::string>* log_;
+  CallNote note_;
+};
+
+class LoggingCadListener : public CCADAsynchEventListener {
+ public:
+  LoggingCadListener(int index, const QxVant::ID& id, bool answer, std::vector<std::string>* log)
+      : CCADAsynchEventListener(id), note_{index, answer, log} {}
+  bool OnCustomData(const DataBinExtention& input, DataBinExtention& output) override {
+    return note_.Data(input, output);
+  }
+  int index() const { return note_.index; }
+  bool answer() const { return note_.answer; }
+
+ private:
+  CallNote note_;
 };
 
 struct ModelEntry {
@@ -97,8 +123,7 @@ ModelOutcome Model(const std::vector<ModelEntry>& entries, std::deque<DataBinExt
     bool handled = false;
     for (const ModelEntry& entry : entries) {
       if (entry.paused || !(entry.listener->GetEventId() == addressed.id)) continue;
-      out.log.push_back("data" + std::to_string(entry.listener->index()) + ":" + payload.caption + "|" +
-                        output.type);
+      out.log.push_back(CallNote::Text(entry.listener->index(), payload, output));
       output.type += "<" + std::to_string(entry.listener->index()) + ">";
       if (entry.listener->answer()) {
         handled = true;
@@ -245,6 +270,63 @@ TEST_F(MsgMngReferenceTest, AnswersAsTheStepsDescribeOnRandomExchanges) {
     ASSERT_EQ(want.pool.size(), rest.children.size()) << where;
     for (std::size_t i = 0; i < want.pool.size(); ++i) ExpectSameRecord(want.pool[i], rest.children[i], where + " rest");
     if (::testing::Test::HasFailure()) break;
+  }
+}
+
+// The CAD side's dispatch of a record queued by the 3D side: both lists must
+// have an element; one working copy of the answer's first child goes to
+// every candidate in turn (the record's own id, not a child's, is the
+// address); it replaces that child only when one of them handles the record.
+TEST_F(MsgMngReferenceTest, CadSideDispatchesAsTheStepsDescribeOnRandomRecords) {
+  std::mt19937 rng(1225);
+  for (int round = 0; round < 3000; ++round) {
+    RecordingCad cad;
+    std::vector<std::string> log;
+    std::vector<std::unique_ptr<LoggingCadListener>> listeners;
+    struct Entry {
+      LoggingCadListener* listener;
+      bool paused;
+    };
+    std::vector<Entry> model;
+    const int count = static_cast<int>(rng() % 5);
+    for (int i = 0; i < count; ++i) {
+      listeners.push_back(
+          std::make_unique<LoggingCadListener>(i, (rng() % 2) ? kAddressA : kAddressB, rng() % 2 == 0, &log));
+      ASSERT_TRUE(cad.AddListener(listeners.back().get()));
+      model.push_back({listeners.back().get(), false});
+    }
+    if (count > 0 && rng() % 3 == 0) {
+      const int p = static_cast<int>(rng() % count);
+      ASSERT_TRUE(cad.PauseListener(true, listeners[p].get()));
+      model[p].paused = true;
+    }
+    const DataBinExtention record = RandomRecord(rng, "r", 2);
+    DataBinExtention answer = RandomRecord(rng, "a", 2);
+
+    DataBinExtention want = answer;
+    std::vector<std::string> want_log;
+    bool want_result = false;
+    if (!record.children.empty() && !answer.children.empty()) {
+      DataBinExtention work = answer.children[0];
+      for (const Entry& entry : model) {
+        if (entry.paused || !(entry.listener->GetEventId() == record.id)) continue;
+        want_log.push_back(CallNote::Text(entry.listener->index(), record.children[0], work));
+        work.type += "<" + std::to_string(entry.listener->index()) + ">";
+        if (entry.listener->answer()) {
+          want_result = true;
+          want.children[0] = work;
+          break;
+        }
+      }
+    }
+
+    const bool result = cad.ReceiveMsgDispatch(record, answer);
+    const std::string where = "round " + std::to_string(round);
+    EXPECT_EQ(result, want_result) << where;
+    EXPECT_EQ(log, want_log) << where;
+    ExpectSameRecord(want, answer, where + " answer");
+    EXPECT_TRUE(cad.Exchanges().empty());  // dispatching sends nothing
+    if (::testing::Test::HasFailure()) return;
   }
 }
 
