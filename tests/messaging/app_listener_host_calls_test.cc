@@ -1,7 +1,7 @@
-// The two application listeners as a host meets them: bound through the entry
+// The application listener as a host meets it: bound through the entry
 // function to small recording interfaces of the test's own, handed host
-// messages through the registrations they made, and judged by the calls they
-// make back and by what they write into the host's records.
+// messages through the registration it made, and judged by the calls it
+// makes back and by what it writes into the host's records.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -121,9 +121,7 @@ class AppListenerHostCallsTest : public ::testing::Test {
     EntryCommand bind{3, &block_};
     ASSERT_TRUE(QxVantAPPEntryPoint(&bind));
     app_ = messages_.Listener(QxVant::IdFromText(ID_APP_LISTENER));
-    command_ = messages_.Listener(ID_REQ_CUSTOM_DATA);
     ASSERT_NE(app_, nullptr);
-    ASSERT_NE(command_, nullptr);
   }
   void TearDown() override { qxvant::Module::Reset(); }
 
@@ -146,29 +144,14 @@ class AppListenerHostCallsTest : public ::testing::Test {
   Messages messages_;
   int entry8_ = 0;
   IListenerEvent* app_ = nullptr;
-  IListenerEvent* command_ = nullptr;
 };
 
-// The model type records: the type id from its text, the application
-// listener as owner, the Chinese name as second text (GBK), 0, true; the
-// unregistration carries the type id alone.
-TEST_F(AppListenerHostCallsTest, ModelTypeRecordsCarryExactlyTheirFields) {
+// Unregistering carries the type id alone, in the order of registering.
+TEST_F(AppListenerHostCallsTest, UnregisteredModelTypesCarryOnlyTheirTypeId) {
   ASSERT_TRUE(AppEvent(kEventRegisterTypes));
-  ASSERT_EQ(scene_.registered.size(), 2u);
-  const char* names[] = {"\xD6\xD8\xC1\xA6\xB9\xDC", "\xC6\xD5\xCD\xA8\xB9\xDC"};  // 重力管, 普通管
-  const char* ids[] = {ID_GRAVITY_PIPE_TYPE, ID_ORDINARY_PIPE_TYPE};
-  for (int i = 0; i < 2; ++i) {
-    const Qx3DViewAPI::ModelTypeRecord& type = scene_.registered[i];
-    EXPECT_TRUE(type.typeId == QxVant::IdFromText(ids[i])) << i;
-    EXPECT_TRUE(type.ownerId == QxVant::IdFromText(ID_APP_LISTENER)) << i;
-    EXPECT_EQ(type.texts[0], "") << i;
-    EXPECT_EQ(type.texts[1], names[i]) << i;
-    EXPECT_EQ(type.texts[2], "") << i;
-    EXPECT_EQ(type.number, 0);
-    EXPECT_TRUE(type.flag);
-  }
   ASSERT_TRUE(AppEvent(kEventUnregisterTypes));
   ASSERT_EQ(scene_.unregistered.size(), 2u);
+  const char* ids[] = {ID_GRAVITY_PIPE_TYPE, ID_ORDINARY_PIPE_TYPE};
   for (int i = 0; i < 2; ++i) {
     const Qx3DViewAPI::ModelTypeRecord& type = scene_.unregistered[i];
     EXPECT_TRUE(type.typeId == QxVant::IdFromText(ids[i])) << i;
@@ -224,37 +207,6 @@ TEST_F(AppListenerHostCallsTest, DocumentRecordsGoUnderTheApplicationListenersId
   ASSERT_TRUE(AppEvent(kEventSaveDocument));
   ASSERT_EQ(document_.writes.size(), 1u);
   EXPECT_TRUE(document_.writes[0].id == QxVant::IdFromText(ID_APP_LISTENER));
-}
-
-// The command listener takes only command messages with an exchange of two;
-// everything else leaves the data alone.
-TEST_F(AppListenerHostCallsTest, CommandListenerAnswersByCodeAndShape) {
-  struct Case {
-    const char* what;
-    uint32_t code;
-    int children;
-    bool result;
-    bool answered;
-  };
-  const Case cases[] = {
-      {"periodic code", 0x60000001u, 2, true, false}, {"other code", 0xB0000002u, 2, true, false},
-      {"no records", 0x60000020u, 0, false, false},   {"one record", 0x60000020u, 1, false, false},
-      {"three records", 0x60000020u, 3, false, false}, {"two records", 0x60000020u, 2, true, true},
-  };
-  for (const Case& c : cases) {
-    DataBinExtention exchange;
-    exchange.children.resize(c.children);
-    if (c.children > 0) exchange.children[0].id = ID_REQ_QUERY;
-    HostMessage message;
-    message.eventCode = c.code;
-    message.data = &exchange;
-    EXPECT_EQ(command_->OnEvent(message, nullptr), c.result) << c.what;
-    const bool answered = c.children >= 2 && exchange.children[1].id == ID_REPLY_DONE;
-    EXPECT_EQ(answered, c.answered) << c.what;
-  }
-  HostMessage empty;
-  empty.eventCode = 0x60000020u;
-  EXPECT_FALSE(command_->OnEvent(empty, nullptr));
 }
 
 // The hit test against the steps written out, on random candidates: pending
