@@ -63,9 +63,10 @@ void ExpectEntries(const Registry& registry, const std::vector<Entry>& model,
 
 TEST(EventMngReferenceTest, RandomOperationSequencesKeepOrderPausesAndDispatch) {
   std::mt19937 rng(7);
+  qxvant::Module::Reset();
+  CVantAsynchMsgMng& manager = CVantAsynchMsgMng::GetInstance();
   for (int round = 0; round < 400; ++round) {
-    qxvant::Module::Reset();
-    CVantAsynchMsgMng& manager = CVantAsynchMsgMng::GetInstance();
+    ASSERT_TRUE(manager.ClearListener());
     std::vector<int> log;
     std::vector<std::unique_ptr<Answering3D>> listeners;
     for (int i = 0; i < 4; ++i) listeners.push_back(std::make_unique<Answering3D>(i, kIds[rng() % 2], &log));

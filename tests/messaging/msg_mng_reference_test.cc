@@ -203,12 +203,13 @@ DataBinExtention RandomRecord(std::mt19937& rng, const std::string& tag, int dep
   return record;
 }
 
-// A few thousand random exchanges, each against a fresh registry and pool.
+// A few thousand random exchanges, each against an empty registry and pool
+// (every round ends by taking what it left queued).
 TEST_F(MsgMngReferenceTest, AnswersAsTheStepsDescribeOnRandomExchanges) {
   std::mt19937 rng(20261225);
+  CVantAsynchMsgMng& manager = CVantAsynchMsgMng::GetInstance();
   for (int round = 0; round < 3000; ++round) {
-    qxvant::Module::Reset();
-    CVantAsynchMsgMng& manager = CVantAsynchMsgMng::GetInstance();
+    ASSERT_TRUE(manager.ClearListener());
     std::vector<std::string> log;
     std::vector<std::unique_ptr<LoggingListener>> listeners;
     std::vector<ModelEntry> model_entries;
