@@ -46,10 +46,17 @@ class TrackedBlock : public datablock::CDataBlockExt {
   // and whether it fell short.
   template <typename Read>
   bool Track(Read read) {
-    const bool outermost = depth_++ == 0;
+    struct Depth {  // restored however the read ends
+      int& depth;
+      ~Depth() { --depth; }
+    };
+    const bool outermost = depth_ == 0;
     const std::size_t start = Position();
-    const bool ok = read();
-    --depth_;
+    bool ok = false;
+    {
+      Depth nested{++depth_};
+      ok = read();
+    }
     if (outermost) {
       start_ = start;
       short_read_ = !ok;
