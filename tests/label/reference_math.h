@@ -1,0 +1,120 @@
+// A second, deliberately plain implementation of the little vector and
+// matrix arithmetic the label code rests on (dot and cross products, the
+// signed angle about a reference, Rodrigues turns about a line), written
+// without the geometry library so that the reference tests compare the
+// label code against arithmetic that shares none of its code.
+#ifndef QXVANT_TESTS_LABEL_REFERENCE_MATH_H_
+#define QXVANT_TESTS_LABEL_REFERENCE_MATH_H_
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "qxvant/ge_types.h"
+
+namespace ref {
+
+struct V {
+  double x = 0, y = 0, z = 0;
+};
+
+inline V operator+(V a, V b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline V operator-(V a, V b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline V operator*(double s, V a) { return {s * a.x, s * a.y, s * a.z}; }
+inline double Dot(V a, V b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline V Cross(V a, V b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+inline double Norm(V a) { return std::sqrt(Dot(a, a)); }
+// A zero vector stays zero.
+inline V Unit(V a) {
+  const double n = Norm(a);
+  return n > 0 ? (1.0 / n) * a : a;
+}
+// The unsigned angle, 0 to pi.
+inline double Angle(V a, V b) {
+  const double n = Norm(a) * Norm(b);
+  if (!(n > 0)) return 0;
+  return std::acos(std::clamp(Dot(a, b) / n, -1.0, 1.0));
+}
+// a.angleTo(b, r): the unsigned angle when r . (a x b) >= 0, else 2pi minus it.
+inline double AngleTo(V a, V b, V r) {
+  const double u = Angle(a, b);
+  return Dot(r, Cross(a, b)) >= 0 ? u : 2 * std::acos(-1.0) - u;
+}
+// a turned by t about the axis k (right-hand rule), Rodrigues' formula.
+inline V Rotate(V a, double t, V k) {
+  k = Unit(k);
+  return std::cos(t) * a + std::sin(t) * Cross(k, a) + (1 - std::cos(t)) * Dot(k, a) * k;
+}
+
+inline V Of(const Qx3DViewAPI::AcGePoint3d& p) { return {p.x, p.y, p.z}; }
+inline V Of(const Qx3DViewAPI::AcGeVector3d& p) { return {p.x, p.y, p.z}; }
+inline V Of(const double a[3]) { return {a[0], a[1], a[2]}; }
+inline Qx3DViewAPI::AcGePoint3d P(V a) { return {a.x, a.y, a.z}; }
+inline Qx3DViewAPI::AcGeVector3d W(V a) { return {a.x, a.y, a.z}; }
+
+// Row-major 4 x 4 acting on column vectors.
+struct M {
+  double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+};
+
+inline M Mul(const M& a, const M& b) {
+  M r;
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      double s = 0;
+      for (int k = 0; k < 4; ++k) s += a.m[4 * i + k] * b.m[4 * k + j];
+      r.m[4 * i + j] = s;
+    }
+  }
+  return r;
+}
+
+// The turn by t about the line through c along k.
+inline M Rotation(double t, V k, V c) {
+  k = Unit(k);
+  const double cs = std::cos(t), sn = std::sin(t), c1 = 1 - cs;
+  M r;
+  const double rot[3][3] = {{cs + k.x * k.x * c1, k.x * k.y * c1 - k.z * sn, k.x * k.z * c1 + k.y * sn},
+                            {k.y * k.x * c1 + k.z * sn, cs + k.y * k.y * c1, k.y * k.z * c1 - k.x * sn},
+                            {k.z * k.x * c1 - k.y * sn, k.z * k.y * c1 + k.x * sn, cs + k.z * k.z * c1}};
+  const double cv[3] = {c.x, c.y, c.z};
+  for (int i = 0; i < 3; ++i) {
+    double t_i = cv[i];
+    for (int j = 0; j < 3; ++j) {
+      r.m[4 * i + j] = rot[i][j];
+      t_i -= rot[i][j] * cv[j];
+    }
+    r.m[4 * i + 3] = t_i;
+  }
+  return r;
+}
+
+inline V Apply(const M& a, V p) {
+  return {a.m[0] * p.x + a.m[1] * p.y + a.m[2] * p.z + a.m[3], a.m[4] * p.x + a.m[5] * p.y + a.m[6] * p.z + a.m[7],
+          a.m[8] * p.x + a.m[9] * p.y + a.m[10] * p.z + a.m[11]};
+}
+
+inline M Of(const Qx3DViewAPI::AcGeMatrix3d& a) {
+  M r;
+  std::copy(a.m, a.m + 16, r.m);
+  return r;
+}
+
+// Largest entry difference.
+inline double Distance(const M& a, const M& b) {
+  double d = 0;
+  for (int i = 0; i < 16; ++i) d = std::max(d, std::fabs(a.m[i] - b.m[i]));
+  return d;
+}
+
+// Angles compared on the circle.
+inline double AngleGap(double a, double b) { return Norm(V{std::cos(a) - std::cos(b), std::sin(a) - std::sin(b), 0}); }
+
+inline V RandomVector(std::mt19937_64& rng, double scale) {
+  std::uniform_real_distribution<double> u(-scale, scale);
+  return {u(rng), u(rng), u(rng)};
+}
+
+}  // namespace ref
+
+#endif  // QXVANT_TESTS_LABEL_REFERENCE_MATH_H_
