@@ -8,8 +8,10 @@
 // ArrowTransform.)
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -17,9 +19,11 @@
 #include <vector>
 
 #include "common/system_texts.h"
+#include "host/host_model_data.h"
 #include "label/label_entities.h"
 #include "label/pipe_labels.h"
 #include "module/module.h"
+#include "qxvant/codec/data_block_file.h"
 #include "recording_host.h"
 #include "reference_math.h"
 
@@ -500,6 +504,178 @@ TEST_F(PipeLabelReferenceTest, RandomPassesCreateShowAndHideAsTheReferenceSays) 
       }
       if (::testing::Test::HasFailure()) return;
     }
+  }
+}
+
+// ------------------------------------------------------------------ decoding
+
+// The label data block after its text: three counted arrays of (x, y, z),
+// every value raw and little-endian; a count of 0 or less means no items.
+struct Decoded {
+  std::vector<V> arrays[3];
+};
+
+bool ReferenceDecode(const std::vector<uint8_t>& bytes, std::size_t at, Decoded& out) {
+  const auto take = [&](std::size_t n, void* into) {
+    if (bytes.size() - at < n) return false;
+    std::memcpy(into, bytes.data() + at, n);
+    at += n;
+    return true;
+  };
+  for (auto& array : out.arrays) {
+    int32_t count = 0;
+    if (!take(4, &count)) return false;
+    for (int32_t k = 0; k < count; ++k) {
+      double c[3];
+      if (!take(24, c)) return false;
+      array.push_back({c[0], c[1], c[2]});
+    }
+  }
+  return true;
+}
+
+void PutRaw(std::vector<uint8_t>& bytes, const void* data, std::size_t n) {
+  const auto* b = static_cast<const uint8_t*>(data);
+  bytes.insert(bytes.end(), b, b + n);
+}
+
+TEST(PipeLabelDecodeReference, RandomBlocksDecodeAsTheReferenceSays) {
+  std::mt19937_64 rng(8086);
+  std::uniform_real_distribution<double> unit(0, 1);
+  std::uniform_int_distribution<int32_t> small(-2, 4);
+  int decoded = 0;
+  for (int i = 0; i < 3000; ++i) {
+    SCOPED_TRACE(i);
+    datablock::CDataBlockFile text;
+    const std::string label = "L" + std::to_string(i);
+    text.WriteString(label);
+    std::vector<uint8_t> bytes = text.TakeBytes();
+    const std::size_t text_size = bytes.size();
+    for (int a = 0; a < 3; ++a) {
+      int32_t count = small(rng);
+      const int32_t items = std::max(count, 0);
+      if (unit(rng) < 0.05) count = unit(rng) < 0.5 ? INT32_MAX : (1 << 28);  // more than the block holds
+      PutRaw(bytes, &count, 4);
+      for (int32_t k = 0; k < items; ++k) {
+        const V p = ref::RandomVector(rng, 1e3);
+        const double c[3] = {p.x, p.y, p.z};
+        PutRaw(bytes, c, 24);
+      }
+    }
+    if (unit(rng) < 0.3) bytes.resize(std::uniform_int_distribution<std::size_t>(0, bytes.size())(rng));
+    if (unit(rng) < 0.1) bytes.push_back(0x5A);  // trailing bytes are ignored
+
+    Decoded expected;
+    const bool expected_ok = bytes.size() >= text_size && ReferenceDecode(bytes, text_size, expected);
+    PipeLabelInfo record;
+    record.Name = "before";
+    record.PipeKind = 7;
+    record.Text = "kept";
+    const bool ok = DecodePipeLabelData(1001, "N", record, bytes);
+    // A block cut inside its text may fail there (or not, when the cut
+    // leaves a shorter text): only blocks with the whole text are compared.
+    if (bytes.size() < text_size) {
+      if (!ok) {
+        EXPECT_EQ(record.Name, "before");
+      }
+      continue;
+    }
+    ASSERT_EQ(ok, expected_ok);
+    if (!ok) {
+      EXPECT_EQ(record.Name, "before");
+      EXPECT_EQ(record.PipeKind, 7);
+      EXPECT_EQ(record.Text, "kept");
+      EXPECT_TRUE(record.AxisPoints.empty() && record.LabelPoints.empty() && record.Directions.empty());
+      continue;
+    }
+    ++decoded;
+    EXPECT_EQ(record.Name, "N");
+    EXPECT_EQ(record.PipeKind, 1001);
+    EXPECT_EQ(record.Text, label);
+    EXPECT_FALSE(record.Shown);
+    const std::size_t sizes[3] = {record.AxisPoints.size(), record.LabelPoints.size(), record.Directions.size()};
+    for (int a = 0; a < 3; ++a) ASSERT_EQ(sizes[a], expected.arrays[a].size()) << "array " << a;
+    for (std::size_t k = 0; k < sizes[0]; ++k) EXPECT_EQ(Gap(Of(record.AxisPoints[k]), expected.arrays[0][k]), 0);
+    for (std::size_t k = 0; k < sizes[1]; ++k) EXPECT_EQ(Gap(Of(record.LabelPoints[k]), expected.arrays[1][k]), 0);
+    for (std::size_t k = 0; k < sizes[2]; ++k) EXPECT_EQ(Gap(Of(record.Directions[k]), expected.arrays[2][k]), 0);
+  }
+  EXPECT_GT(decoded, 1000);
+}
+
+// ---------------------------------------------------------------- collecting
+
+// Model data that answers a chosen model name, and records what it was asked.
+class NamingModelData : public vanthost::HostModelData {
+ public:
+  NamingModelData() : HostModelData(nullptr) {}
+  bool GetModelName(const std::string& text, std::string& name, int32_t n) override {
+    asked.push_back(text);
+    numbers.push_back(n);
+    if (!answer) return false;
+    name = answer_name;
+    return true;
+  }
+  bool answer = true;
+  std::string answer_name;
+  std::vector<std::string> asked;
+  std::vector<int32_t> numbers;
+};
+
+// The label name is the last '-' piece of the model name (an empty piece
+// counts when a separator ends the name after another separator); without
+// a piece nothing is collected.
+TEST_F(PipeLabelReferenceTest, LabelNameIsTheLastPieceOfTheModelName) {
+  const struct {
+    bool answer;
+    const char* model_name;
+    bool collected;
+    const char* label_name;
+  } cases[] = {
+      {true, "x-y-z", true, "z"}, {true, "plain", true, "plain"}, {true, "a-", true, "a"}, {true, "a--", true, ""},
+      {true, "-", true, ""},      {true, "-a", true, "a"},        {true, "", false, ""},   {false, "x", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model_name);
+    Fresh();
+    NamingModelData names;
+    names.answer = c.answer;
+    names.answer_name = c.model_name;
+    block_.entries[7] = static_cast<QxVant::APP::IHostModelData*>(&names);
+    qxvant::Module::Host() = block_;
+    Camera({0, 0, 10}, {0, 0, 0}, {0, 1, 0});
+
+    datablock::CDataBlockFile label;
+    label.WriteString("DN50");
+    std::vector<uint8_t> block = label.TakeBytes();
+    const int32_t one = 1;
+    const double point[3] = {1, 2, 3};
+    for (int a = 0; a < 3; ++a) {
+      PutRaw(block, &one, 4);
+      PutRaw(block, point, 24);
+    }
+    Qx3DViewAPI::EntityInfo entity;
+    entity.name = "own";
+    entity.customData.caption = texts::kPipeExtensionData;
+    entity.customData.children.resize(2);
+    entity.customData.children[1].caption = texts::kPressurePipe;
+    entity.customData.children[1].blocks.push_back(block);
+    CollectPipeLabel(entity, block_);
+
+    EXPECT_EQ(names.asked, std::vector<std::string>{"own"});
+    EXPECT_EQ(names.numbers, std::vector<int32_t>{0});
+    ASSERT_EQ(m_->PipeLabels.size(), c.collected ? 1u : 0u);
+    EXPECT_EQ(m_->HasPipeDataWritten, c.collected);
+    if (!c.collected) {
+      EXPECT_TRUE(host_->entities.calls.empty());
+      continue;
+    }
+    const PipeLabelInfo& r = m_->PipeLabels[0];
+    EXPECT_EQ(r.Name, c.label_name);
+    EXPECT_EQ(r.PipeKind, 1002);
+    EXPECT_EQ(r.Text, "DN50");
+    EXPECT_TRUE(r.Shown);
+    ASSERT_EQ(m_->PipeLabelPlacements.size(), 1u);
+    EXPECT_EQ(m_->PipeLabelPlacements[0].Name, c.label_name);
   }
 }
 
