@@ -148,6 +148,11 @@ TEST_F(BuilderReferenceTest, TextBuildersOnRandomRectangles) {
     EXPECT_EQ(host_->entities.textColour, TextColour(family));
     EXPECT_EQ(host_->entities.secondColour, TextColour(family) & 0x00FFFFFFu);
     EXPECT_EQ(host_->entities.renderedText, info.text);
+    const auto& calls = host_->entities.calls;
+    EXPECT_EQ(calls[2].number, 1);
+    EXPECT_TRUE(calls[3].id.IsNull());  // the host fills the companion's ID
+    EXPECT_EQ(calls[3].number, 1);
+    EXPECT_EQ(calls[4].id, entity);
 
     const Lists l = ListsOf(*m_, family);
     EXPECT_EQ(*l.entities, std::vector<ID>{entity});
@@ -155,12 +160,15 @@ TEST_F(BuilderReferenceTest, TextBuildersOnRandomRectangles) {
     EXPECT_EQ(*l.textures, std::vector<ID>{host_->entities.Textures()[0].id});
     ASSERT_EQ(host_->entities.Materials().size(), 1u);
     EXPECT_EQ(*l.materials, std::vector<ID>{host_->entities.Materials()[0].id});
+    EXPECT_EQ(calls[2].id, host_->entities.Materials()[0].id);
     EXPECT_EQ(*l.companions, host_->entities.Companions());
+    EXPECT_EQ(l.companions->size(), 1u);
     EXPECT_EQ(OtherListsSize(*m_, family), 0u);
     EXPECT_EQ(ref::Distance(ref::Of(ge::ToHost(m_->ArrowTransform)), ref::Of(ge::ToHost(before_arrows))), 0);
 
     const vanthost::EntityRecord* e = host_->entities.FindEntity(entity);
     ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->mesh.name, ref::GuidText(entity));
     EXPECT_FALSE(e->transform.has_value());
     ASSERT_EQ(e->mesh.meshes.size(), 1u);
     ASSERT_EQ(e->mesh.meshes[0].vertexChunks.size(), 1u);
@@ -233,6 +241,8 @@ TEST_F(BuilderReferenceTest, ArrowBuildersOnRandomPrimitives) {
     EXPECT_EQ(Ops(), ops);
     const auto& calls = host_->entities.calls;
     EXPECT_EQ(calls[0].number, 1);
+    EXPECT_EQ(calls[0].id, host_->entities.Materials().at(0).id);
+    EXPECT_TRUE(calls[1].id.IsNull());
     EXPECT_EQ(calls[1].number, 1);
     EXPECT_EQ(calls[2].id, entity);
     if (family != LabelFamily::kPairLabel) {

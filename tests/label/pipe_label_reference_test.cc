@@ -8,6 +8,7 @@
 // ArrowTransform.)
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -95,13 +96,6 @@ Expected Reference(const Settings& k, V axis_point, V base, V direction, bool gr
   e.head[1] = s2;
   e.head[2] = c - hw * e.u;
   return e;
-}
-
-std::string GuidText(const ID& id) {
-  char text[40];
-  std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", id.data1, id.data2, id.data3,
-                id.data4[0], id.data4[1], id.data4[2], id.data4[3], id.data4[4], id.data4[5], id.data4[6], id.data4[7]);
-  return text;
 }
 
 // ------------------------------------------------------------------ fixture
@@ -335,7 +329,7 @@ TEST_F(PipeLabelReferenceTest, RandomLabelsAreMadeAsTheReferenceSays) {
     const vanthost::EntityRecord* text = host_->entities.FindEntity(record.EntityIds[0]);
     ASSERT_NE(text, nullptr);
     const Qx3DViewAPI::EntityInfo& info = text->mesh;
-    EXPECT_EQ(info.name, GuidText(record.EntityIds[0]));
+    EXPECT_EQ(info.name, ref::GuidText(record.EntityIds[0]));
     EXPECT_EQ(info.flag, 0);
     EXPECT_EQ(info.colour, (Qx3DViewAPI::Colour{0, 0, 0, 0}));
     EXPECT_TRUE(info.triangles.empty());
@@ -463,6 +457,12 @@ TEST_F(PipeLabelReferenceTest, RandomPassesCreateShowAndHideAsTheReferenceSays) 
       const bool refuse = unit(rng) < 0.15;
       if (unit(rng) < 0.1) offset = ref::RandomVector(rng, 30);
       host_->scene.SetOriginOffset(ref::W(offset));
+      // Now and then a host block without a scene: no origin offset then.
+      const bool with_scene = unit(rng) > 0.1;
+      QxVant::APP::HostBlock block = block_;
+      if (!with_scene) block.entries[1] = nullptr;
+      qxvant::Module::Host() = block;
+      const V used_offset = with_scene ? offset : V{};
       m_->ShowPipeLabel = show;
       m_->ShowDistance = reach;
       host_->entities.refuse = refuse ? "CreatePrimitiveEntity" : "";
@@ -474,12 +474,12 @@ TEST_F(PipeLabelReferenceTest, RandomPassesCreateShowAndHideAsTheReferenceSays) 
         r.base = ref::RandomVector(rng, 150);
         r.gravity = unit(rng) < 0.5;
         const std::string name = "R" + std::to_string(model.recs.size());
-        model.Add(r, eye, offset, show, reach, refuse);
+        model.Add(r, eye, used_offset, show, reach, refuse);
         ASSERT_TRUE(
-            AddPipeLabel(Record(name, r.gravity ? 1001 : 1000, r.base, r.base, {1, 2, 0.5}), *m_, block_, Pt(eye)));
+            AddPipeLabel(Record(name, r.gravity ? 1001 : 1000, r.base, r.base, {1, 2, 0.5}), *m_, block, Pt(eye)));
       } else {
-        model.Update(eye, offset, show, reach, refuse);
-        ASSERT_TRUE(UpdatePipeLabels(*m_, block_, Pt(eye)));
+        model.Update(eye, used_offset, show, reach, refuse);
+        ASSERT_TRUE(UpdatePipeLabels(*m_, block, Pt(eye)));
       }
 
       ASSERT_EQ(m_->PipeLabels.size(), model.recs.size());
@@ -500,7 +500,14 @@ TEST_F(PipeLabelReferenceTest, RandomPassesCreateShowAndHideAsTheReferenceSays) 
       for (std::size_t i : model.near) expected_near.push_back("R" + std::to_string(i));
       EXPECT_EQ(near_names, expected_near);
       for (std::size_t j = 0; j < m_->NearPipeLabels.size() && j < model.near.size(); ++j) {
-        EXPECT_EQ(m_->NearPipeLabels[j].EntityIds, m_->PipeLabels[model.near[j]].EntityIds);
+        const PipeLabelInfo& copy = m_->NearPipeLabels[j];
+        const PipeLabelInfo& stored = m_->PipeLabels[model.near[j]];
+        EXPECT_EQ(copy.EntityIds, stored.EntityIds);
+        EXPECT_EQ(copy.Shown, stored.Shown);
+        EXPECT_EQ(copy.Text, stored.Text);
+        EXPECT_EQ(copy.PipeKind, stored.PipeKind);
+        ASSERT_EQ(copy.LabelPoints.size(), 1u);
+        EXPECT_EQ(Gap(Of(copy.LabelPoints[0]), Of(stored.LabelPoints[0])), 0);
       }
       if (::testing::Test::HasFailure()) return;
     }
@@ -621,6 +628,46 @@ class NamingModelData : public vanthost::HostModelData {
   std::vector<int32_t> numbers;
 };
 
+// A pressure pipe entity "own" whose label data holds the text DN50 and
+// `counts[a]` times the point (1, 2, 3) in each of its three arrays.
+Qx3DViewAPI::EntityInfo PressurePipe(const std::array<int32_t, 3>& counts) {
+  datablock::CDataBlockFile label;
+  label.WriteString("DN50");
+  std::vector<uint8_t> block = label.TakeBytes();
+  const double point[3] = {1, 2, 3};
+  for (int32_t count : counts) {
+    PutRaw(block, &count, 4);
+    for (int32_t k = 0; k < count; ++k) PutRaw(block, point, 24);
+  }
+  Qx3DViewAPI::EntityInfo entity;
+  entity.name = "own";
+  entity.customData.caption = texts::kPipeExtensionData;
+  entity.customData.children.resize(2);
+  entity.customData.children[1].caption = texts::kPressurePipe;
+  entity.customData.children[1].blocks.push_back(block);
+  return entity;
+}
+
+// Label data that decodes but leaves any one of its arrays empty gives no
+// record and asks the host for nothing.
+TEST_F(PipeLabelReferenceTest, AnEmptyArrayCollectsNothing) {
+  vanthost::HostModelData names(&host_->scene);
+  block_.entries[7] = static_cast<QxVant::APP::IHostModelData*>(&names);
+  qxvant::Module::Host() = block_;
+  const Qx3DViewAPI::EntityInfo reference = PressurePipe({1, 1, 1});
+  host_->scene.AddModel(reference);
+  for (const auto& counts : {std::array<int32_t, 3>{0, 1, 1}, {1, -1, 1}, {1, 1, 0}, {2, 2, 2}}) {
+    SCOPED_TRACE(testing::Message() << counts[0] << counts[1] << counts[2]);
+    const std::size_t before = m_->PipeLabels.size();
+    const bool full = counts[0] > 0 && counts[1] > 0 && counts[2] > 0;
+    host_->entities.calls.clear();
+    CollectPipeLabel(PressurePipe(counts), block_);
+    EXPECT_EQ(m_->PipeLabels.size(), before + (full ? 1 : 0));
+    EXPECT_EQ(host_->entities.calls.empty(), !full);
+    EXPECT_EQ(m_->HasPipeDataWritten, full);
+  }
+}
+
 // The label name is the last '-' piece of the model name (an empty piece
 // counts when a separator ends the name after another separator); without
 // a piece nothing is collected.
@@ -644,22 +691,7 @@ TEST_F(PipeLabelReferenceTest, LabelNameIsTheLastPieceOfTheModelName) {
     qxvant::Module::Host() = block_;
     Camera({0, 0, 10}, {0, 0, 0}, {0, 1, 0});
 
-    datablock::CDataBlockFile label;
-    label.WriteString("DN50");
-    std::vector<uint8_t> block = label.TakeBytes();
-    const int32_t one = 1;
-    const double point[3] = {1, 2, 3};
-    for (int a = 0; a < 3; ++a) {
-      PutRaw(block, &one, 4);
-      PutRaw(block, point, 24);
-    }
-    Qx3DViewAPI::EntityInfo entity;
-    entity.name = "own";
-    entity.customData.caption = texts::kPipeExtensionData;
-    entity.customData.children.resize(2);
-    entity.customData.children[1].caption = texts::kPressurePipe;
-    entity.customData.children[1].blocks.push_back(block);
-    CollectPipeLabel(entity, block_);
+    CollectPipeLabel(PressurePipe({1, 1, 1}), block_);
 
     EXPECT_EQ(names.asked, std::vector<std::string>{"own"});
     EXPECT_EQ(names.numbers, std::vector<int32_t>{0});

@@ -2,15 +2,19 @@
 // matrix arithmetic the label code rests on (dot and cross products, the
 // signed angle about a reference, Rodrigues turns about a line), written
 // without the geometry library so that the reference tests compare the
-// label code against arithmetic that shares none of its code.
+// label code against arithmetic that shares none of its code. Also the
+// text form of an ID, for the entity names the builders give.
 #ifndef QXVANT_TESTS_LABEL_REFERENCE_MATH_H_
 #define QXVANT_TESTS_LABEL_REFERENCE_MATH_H_
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
+#include <string>
 
 #include "qxvant/ge_types.h"
+#include "qxvant/id.h"
 
 namespace ref {
 
@@ -113,6 +117,14 @@ inline double AngleGap(double a, double b) { return Norm(V{std::cos(a) - std::co
 inline V RandomVector(std::mt19937_64& rng, double scale) {
   std::uniform_real_distribution<double> u(-scale, scale);
   return {u(rng), u(rng), u(rng)};
+}
+
+// The registry text form of an ID, upper-case hexadecimal in braces.
+inline std::string GuidText(const QxVant::ID& id) {
+  char text[40];
+  std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", id.data1, id.data2, id.data3,
+                id.data4[0], id.data4[1], id.data4[2], id.data4[3], id.data4[4], id.data4[5], id.data4[6], id.data4[7]);
+  return text;
 }
 
 }  // namespace ref
