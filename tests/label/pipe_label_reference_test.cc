@@ -453,7 +453,8 @@ TEST_F(PipeLabelReferenceTest, RandomPassesCreateShowAndHideAsTheReferenceSays) 
     for (int step = 0; step < 60; ++step) {
       SCOPED_TRACE(step);
       const bool show = unit(rng) > 0.2;
-      const double reach = 20 + 80 * unit(rng);
+      // Now and then a reach of almost the largest double (an edited settings file).
+      const double reach = unit(rng) < 0.1 ? 1e308 : 20 + 80 * unit(rng);
       const bool refuse = unit(rng) < 0.15;
       if (unit(rng) < 0.1) offset = ref::RandomVector(rng, 30);
       host_->scene.SetOriginOffset(ref::W(offset));
@@ -466,12 +467,25 @@ TEST_F(PipeLabelReferenceTest, RandomPassesCreateShowAndHideAsTheReferenceSays) 
       m_->ShowPipeLabel = show;
       m_->ShowDistance = reach;
       host_->entities.refuse = refuse ? "CreatePrimitiveEntity" : "";
-      const V eye = ref::RandomVector(rng, 150);
+      V eye = ref::RandomVector(rng, 150);
+      // Sometimes beside a far label, whose squared distance from the
+      // origin overflows.
+      const std::size_t far = static_cast<std::size_t>(unit(rng) * static_cast<double>(model.recs.size()));
+      if (far < model.recs.size() && std::isfinite(ref::Norm(model.recs[far].base)) &&
+          ref::Norm(model.recs[far].base) > 1e100 && unit(rng) < 0.5) {
+        eye = model.recs[far].base + used_offset + ref::RandomVector(rng, 100);
+      }
       const std::size_t before = host_->entities.hidden_calls.size();
       model.hidden.clear();
       if (step < 25 || unit(rng) < 0.2) {
         PassModel::Rec r;
         r.base = ref::RandomVector(rng, 150);
+        if (unit(rng) < 0.15) {
+          // Damaged or far label points from the CAD side.
+          const double extremes[] = {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300, -1e300, 1.7e308, 1e200};
+          const std::size_t which = static_cast<std::size_t>(unit(rng) * 7);
+          (unit(rng) < 0.5 ? r.base.x : r.base.y) = extremes[which];
+        }
         r.gravity = unit(rng) < 0.5;
         const std::string name = "R" + std::to_string(model.recs.size());
         model.Add(r, eye, used_offset, show, reach, refuse);

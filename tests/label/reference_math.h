@@ -27,7 +27,13 @@ inline V operator-(V a, V b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 inline V operator*(double s, V a) { return {s * a.x, s * a.y, s * a.z}; }
 inline double Dot(V a, V b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 inline V Cross(V a, V b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-inline double Norm(V a) { return std::sqrt(Dot(a, a)); }
+// The length, scaled first so that no square overflows or underflows.
+inline double Norm(V a) {
+  const double m = std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z)});
+  if (!(m > 0) || std::isinf(m)) return m == m ? m : std::nan("");
+  const V s{a.x / m, a.y / m, a.z / m};
+  return m * std::sqrt(Dot(s, s));
+}
 // A zero vector stays zero.
 inline V Unit(V a) {
   const double n = Norm(a);
