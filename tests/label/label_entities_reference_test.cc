@@ -78,6 +78,22 @@ class BuilderReferenceTest : public ::testing::Test {
     block_ = host_->Install();
     m_ = &CPipeLabelMng::GetInstance();
   }
+  // A fresh host for the same manager, whose host object lists and
+  // placements are emptied (a module reset costs more than a random case
+  // should, above all under wine).
+  void NewHost() {
+    host_ = std::make_unique<label_test::RecordingHost>();
+    block_ = host_->Install();
+    for (auto* list :
+         {&m_->PipeLabelEntities, &m_->PipeLabelMaterials, &m_->PipeLabelTextures, &m_->PipeLabelCompanions,
+          &m_->PathLabelEntities, &m_->PathLabelMaterials, &m_->PathLabelTextures, &m_->PathLabelCompanions,
+          &m_->PairLabelEntities, &m_->PairLabelMaterials, &m_->PairLabelTextures, &m_->PairLabelCompanions}) {
+      list->clear();
+    }
+    m_->PipeLabelPlacements.clear();
+    m_->PathLabelPlacements.clear();
+    m_->PairLabelPlacements.clear();
+  }
 
   std::vector<std::string> Ops() const {
     std::vector<std::string> ops;
@@ -108,7 +124,7 @@ TEST_F(BuilderReferenceTest, TextBuildersOnRandomRectangles) {
   std::uniform_int_distribution<uint32_t> pixels(1, 500);
   for (int i = 0; i < 300; ++i) {
     SCOPED_TRACE(i);
-    Fresh();
+    NewHost();
     host_->view.answer = false;
     const LabelFamily family = kFamilies[i % 3];
     const V t = ref::RandomVector(rng, 100), d = ref::Unit(ref::RandomVector(rng, 1));
@@ -221,7 +237,7 @@ TEST_F(BuilderReferenceTest, ArrowBuildersOnRandomPrimitives) {
   std::uniform_int_distribution<int> byte(0, 255);
   for (int i = 0; i < 300; ++i) {
     SCOPED_TRACE(i);
-    Fresh();
+    NewHost();
     const LabelFamily family = kFamilies[i % 3];
     m_->ArrowTransform = ge::Matrix3d::rotation(0.1 * i, {0, 1, 1}, {3, 2, 1});
     Qx3DViewAPI::PrimitiveInfo p;
@@ -301,7 +317,7 @@ TEST_F(BuilderReferenceTest, EachRefusedCallStopsTheBuilderThere) {
       const auto& ops = text ? text_ops : arrow_ops;
       for (std::size_t stop = 0; stop < ops.size(); ++stop) {
         SCOPED_TRACE(testing::Message() << static_cast<int>(family) << " " << (text ? "text " : "arrow ") << ops[stop]);
-        Fresh();
+        NewHost();
         host_->entities.refuse = ops[stop];
         host_->entities.imageSize = std::make_pair(20u, 10u);
         bool ok = true;

@@ -138,6 +138,22 @@ class PipeLabelReferenceTest : public ::testing::Test {
     m_->ShowPipeLabel = true;
     m_->ShowDistance = 200;
   }
+  // A fresh host for the same manager, whose host object lists and
+  // placements are emptied (a module reset costs more than a random case
+  // should, above all under wine).
+  void NewHost() {
+    host_ = std::make_unique<PassHost>();
+    block_ = host_->Install();
+    for (auto* list :
+         {&m_->PipeLabelEntities, &m_->PipeLabelMaterials, &m_->PipeLabelTextures, &m_->PipeLabelCompanions,
+          &m_->PathLabelEntities, &m_->PathLabelMaterials, &m_->PathLabelTextures, &m_->PathLabelCompanions,
+          &m_->PairLabelEntities, &m_->PairLabelMaterials, &m_->PairLabelTextures, &m_->PairLabelCompanions}) {
+      list->clear();
+    }
+    m_->PipeLabelPlacements.clear();
+    m_->PathLabelPlacements.clear();
+    m_->PairLabelPlacements.clear();
+  }
   void Use(const Settings& k) {
     m_->TotalLength = k.total_length;
     m_->LengthScale = k.length_scale;
@@ -204,7 +220,7 @@ TEST_F(PipeLabelReferenceTest, RandomLabelsAreMadeAsTheReferenceSays) {
   const int32_t kinds[] = {1000, 1001, 1002};
   for (int i = 0; i < 400; ++i) {
     SCOPED_TRACE(i);
-    Fresh();
+    NewHost();
     const Settings k{0.1 + 5 * unit(rng), unit(rng), unit(rng), 2 * unit(rng), 0.05 + 2 * unit(rng)};
     Use(k);
     const V offset = i % 4 == 0 ? V{} : ref::RandomVector(rng, 500);
