@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "forget_label_objects.h"
 #include "label/label_entities.h"
 #include "module/module.h"
 #include "recording_host.h"
@@ -79,26 +80,11 @@ class BuilderReferenceTest : public ::testing::Test {
     m_ = &CPipeLabelMng::GetInstance();
   }
   // A fresh host for the same manager, whose host object lists and
-  // placements are emptied (a module reset costs more than a random case
-  // should, above all under wine).
+  // placements are emptied.
   void NewHost() {
     host_ = std::make_unique<label_test::RecordingHost>();
     block_ = host_->Install();
-    for (auto* list :
-         {&m_->PipeLabelEntities, &m_->PipeLabelMaterials, &m_->PipeLabelTextures, &m_->PipeLabelCompanions,
-          &m_->PathLabelEntities, &m_->PathLabelMaterials, &m_->PathLabelTextures, &m_->PathLabelCompanions,
-          &m_->PairLabelEntities, &m_->PairLabelMaterials, &m_->PairLabelTextures, &m_->PairLabelCompanions}) {
-      list->clear();
-    }
-    m_->PipeLabelPlacements.clear();
-    m_->PathLabelPlacements.clear();
-    m_->PairLabelPlacements.clear();
-  }
-
-  std::vector<std::string> Ops() const {
-    std::vector<std::string> ops;
-    for (const auto& c : host_->entities.calls) ops.push_back(c.op);
-    return ops;
+    label_test::ForgetLabelObjects(*m_);
   }
 
   std::unique_ptr<label_test::RecordingHost> host_;
@@ -159,8 +145,8 @@ TEST_F(BuilderReferenceTest, TextBuildersOnRandomRectangles) {
         break;
     }
     ASSERT_TRUE(ok);
-    EXPECT_EQ(Ops(), (std::vector<std::string>{"RenderTextImage", "CreateTexture", "CreateMaterial", "CreateCompanion",
-                                               "CreateMeshEntity"}));
+    EXPECT_EQ(host_->entities.Ops(), (std::vector<std::string>{"RenderTextImage", "CreateTexture", "CreateMaterial",
+                                                               "CreateCompanion", "CreateMeshEntity"}));
     EXPECT_EQ(host_->entities.textColour, TextColour(family));
     EXPECT_EQ(host_->entities.secondColour, TextColour(family) & 0x00FFFFFFu);
     EXPECT_EQ(host_->entities.renderedText, info.text);
@@ -254,7 +240,7 @@ TEST_F(BuilderReferenceTest, ArrowBuildersOnRandomPrimitives) {
 
     std::vector<std::string> ops = {"CreateMaterial", "CreateCompanion", "CreatePrimitiveEntity"};
     if (family != LabelFamily::kPairLabel) ops.push_back("SetEntityTransform");
-    EXPECT_EQ(Ops(), ops);
+    EXPECT_EQ(host_->entities.Ops(), ops);
     const auto& calls = host_->entities.calls;
     EXPECT_EQ(calls[0].number, 1);
     EXPECT_EQ(calls[0].id, host_->entities.Materials().at(0).id);
@@ -337,7 +323,7 @@ TEST_F(BuilderReferenceTest, EachRefusedCallStopsTheBuilderThere) {
           ok = CreateArrowEntity(family, *m_, block_, p, entity);
         }
         EXPECT_FALSE(ok);
-        EXPECT_EQ(Ops(), std::vector<std::string>(ops.begin(), ops.begin() + stop + 1));
+        EXPECT_EQ(host_->entities.Ops(), std::vector<std::string>(ops.begin(), ops.begin() + stop + 1));
         const auto made = [&](const char* op) {
           for (std::size_t k = 0; k < stop; ++k) {
             if (ops[k] == op) return 1u;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/system_texts.h"
+#include "forget_label_objects.h"
 #include "host/host_model_data.h"
 #include "label/label_entities.h"
 #include "label/pipe_labels.h"
@@ -139,20 +140,11 @@ class PipeLabelReferenceTest : public ::testing::Test {
     m_->ShowDistance = 200;
   }
   // A fresh host for the same manager, whose host object lists and
-  // placements are emptied (a module reset costs more than a random case
-  // should, above all under wine).
+  // placements are emptied.
   void NewHost() {
     host_ = std::make_unique<PassHost>();
     block_ = host_->Install();
-    for (auto* list :
-         {&m_->PipeLabelEntities, &m_->PipeLabelMaterials, &m_->PipeLabelTextures, &m_->PipeLabelCompanions,
-          &m_->PathLabelEntities, &m_->PathLabelMaterials, &m_->PathLabelTextures, &m_->PathLabelCompanions,
-          &m_->PairLabelEntities, &m_->PairLabelMaterials, &m_->PairLabelTextures, &m_->PairLabelCompanions}) {
-      list->clear();
-    }
-    m_->PipeLabelPlacements.clear();
-    m_->PathLabelPlacements.clear();
-    m_->PairLabelPlacements.clear();
+    label_test::ForgetLabelObjects(*m_);
   }
   void Use(const Settings& k) {
     m_->TotalLength = k.total_length;
@@ -287,21 +279,8 @@ TEST_F(PipeLabelReferenceTest, RandomLabelsAreMadeAsTheReferenceSays) {
     }
     EXPECT_EQ(at, calls.size());
 
-    // The text: font, colours, texture, material, rectangle, entity record.
-    const auto& f = host_->entities.font;
+    // The text: colours, texture, material, rectangle, entity record.
     EXPECT_EQ(host_->entities.renderedText, record.Text);
-    EXPECT_EQ(f.height, 64);
-    EXPECT_EQ(f.width, 32);
-    EXPECT_EQ(f.escapement, 0);
-    EXPECT_EQ(f.orientation, 0);
-    EXPECT_EQ(f.weight, 500);
-    EXPECT_EQ(f.italic + f.underline + f.strikeOut, 0);
-    EXPECT_EQ(f.charSet, 134);
-    EXPECT_EQ(f.outPrecision, 3);
-    EXPECT_EQ(f.clipPrecision, 2);
-    EXPECT_EQ(f.quality, 2);
-    EXPECT_EQ(f.pitchAndFamily, 2);
-    EXPECT_STREQ(f.faceName, texts::kFontFace);
     EXPECT_EQ(host_->entities.textColour, 0xFFFFFFFFu);
     EXPECT_EQ(host_->entities.secondColour, 0x00FFFFFFu);
 

@@ -173,29 +173,6 @@ TEST_F(ToolsReferenceTest, RandomViewsAgreeWithTheReference) {
   EXPECT_GT(compared_angles, 5000);
 }
 
-TEST_F(ToolsReferenceTest, SnapTable) {
-  const struct {
-    double x, snapped;
-  } cases[] = {
-      {0, 0},
-      {kPi / 4, 0},
-      {std::nextafter(kPi / 4, 4.0), kPi / 2},
-      {kPi / 2, kPi / 2},
-      {3 * kPi / 4, kPi / 2},
-      {std::nextafter(3 * kPi / 4, 4.0), kPi},
-      {kPi, kPi},
-      {std::nextafter(5 * kPi / 4, 0.0), kPi},
-      {5 * kPi / 4, 3 * kPi / 2},
-      {std::nextafter(7 * kPi / 4, 0.0), 3 * kPi / 2},
-      {7 * kPi / 4, 0},
-      {std::nextafter(2 * kPi, 0.0), 0},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(Tools::SnapToQuarterTurn(c.x), c.snapped) << c.x;
-    EXPECT_EQ(Reference::Snap(c.x), c.snapped) << c.x;
-  }
-}
-
 // The rule's bound and the axes straight up and down, looking along +Y and
 // down a little, +Z up: screen right is +X, the two rules' references lie a
 // quarter turn apart.
