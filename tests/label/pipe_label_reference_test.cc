@@ -3,9 +3,9 @@
 // host is asked for and in which order, what the records and placements
 // hold afterwards, and which labels the add and view passes create, show
 // and hide. Seeded random settings, points and views, and a few tables.
-// (How a new text is turned towards the viewer is checked in
-// label_entities_test.cc; here only that its arrows get what it left in
-// ArrowTransform.)
+// A new text's turn is the rules' turn with its half turns first (the
+// arrows get the plain turn by the angle) unless that leaves it illegible
+// from the camera; then it is only checked to read.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -23,6 +23,7 @@
 #include "forget_label_objects.h"
 #include "host/host_model_data.h"
 #include "label/label_entities.h"
+#include "label/label_legibility.h"
 #include "label/pipe_labels.h"
 #include "module/module.h"
 #include "qxvant/codec/data_block_file.h"
@@ -202,6 +203,25 @@ TEST(PipeLabelUpVectorReference, RandomAndNearVerticalDirections) {
 
 // ------------------------------------------------------------------ creation
 
+// The label tools' turn of a label along `axis` with `side` as its up, at
+// scene point p, for a camera at `eye` with `up` (the steps of the tools,
+// written out again).
+struct Turn {
+  double angle = 0;
+  bool f1 = false, f2 = false;
+};
+
+Turn ReferenceTurn(V eye, V up, V offset, V p, V axis, V side) {
+  const V d = ref::Unit(p + offset - eye);
+  const V a = ref::Cross(d, up), b = ref::Cross(a, d);
+  const V r = ref::Angle(axis, {0, 0, 1}) > kPi * 10 / 180 ? ref::Cross(ref::Cross(axis, b), axis) : a;
+  Turn t;
+  t.angle = ref::AngleTo(side, r, axis);
+  t.f1 = ref::Dot(axis, a) < 0;
+  t.f2 = ref::Dot(ref::Rotate(side, t.angle, axis), b) < 0;
+  return t;
+}
+
 // One label made from random settings, points, direction, image size, origin
 // offset and camera: the host calls in order and their arguments, the record,
 // the placement and the manager's lists.
@@ -210,6 +230,7 @@ TEST_F(PipeLabelReferenceTest, RandomLabelsAreMadeAsTheReferenceSays) {
   std::uniform_real_distribution<double> unit(0, 1);
   std::uniform_int_distribution<uint32_t> pixels(1, 400);
   const int32_t kinds[] = {1000, 1001, 1002};
+  int turned = 0, mended = 0;
   for (int i = 0; i < 400; ++i) {
     SCOPED_TRACE(i);
     NewHost();
@@ -221,7 +242,8 @@ TEST_F(PipeLabelReferenceTest, RandomLabelsAreMadeAsTheReferenceSays) {
     const V axis_point = base + ref::RandomVector(rng, 2);
     V direction = ref::RandomVector(rng, 5);
     if (i % 5 == 0) direction = V{0.001 * unit(rng), 0, i % 10 == 0 ? 3.0 : -3.0};  // (nearly) vertical
-    Camera(base + offset + ref::RandomVector(rng, 50), base + offset, ref::Unit(ref::RandomVector(rng, 1)));
+    const V eye = base + offset + ref::RandomVector(rng, 50), camera_up = ref::Unit(ref::RandomVector(rng, 1));
+    Camera(eye, base + offset, camera_up);
     const uint32_t width = pixels(rng), height = pixels(rng);
     host_->entities.imageSize = std::make_pair(width, height);
     const int32_t kind = kinds[i % 3];
@@ -229,6 +251,7 @@ TEST_F(PipeLabelReferenceTest, RandomLabelsAreMadeAsTheReferenceSays) {
 
     PipeLabelInfo record = Record("L" + std::to_string(i), kind, axis_point, base, direction);
     const Expected e = Reference(k, axis_point, base, direction, gravity, width, height);
+    const ge::Matrix3d arrows_before = m_->ArrowTransform;
     ASSERT_TRUE(CreatePipeLabel(*m_, block_, record));
 
     // The record and its placement.
@@ -377,7 +400,46 @@ TEST_F(PipeLabelReferenceTest, RandomLabelsAreMadeAsTheReferenceSays) {
         EXPECT_EQ(ref::Distance(ref::Of(*piece.entity->transform), ref::Of(ge::ToHost(m_->ArrowTransform))), 0);
       }
     }
+
+    // The turn of the new text: the rules' angle and flags at the anchor
+    // (screen axes there, the axis D, the side S), the half turns about the
+    // text centre first, then the angle about D through the anchor, and the
+    // arrows get the plain turn by the angle. Only a text that this leaves
+    // illegible from the camera is turned otherwise.
+    const Turn turn = ReferenceTurn(eye, camera_up, offset, axis_point, e.d, e.s);
+    ref::M today = ref::Rotation(turn.angle, e.d, axis_point + offset);
+    const V centre = e.centre + offset;
+    if (turn.f2) today = ref::Mul(today, ref::Rotation(kPi, e.d, centre));
+    if (turn.f1) today = ref::Mul(today, ref::Rotation(kPi, e.s, centre));
+    Qx3DViewAPI::HostCamera camera = host_->view.Camera();
+    const LabelView view = MakeLabelView(camera, Vec(offset));
+    const BuiltText built{Pt(e.t + (k.text_height / 2) * e.u), Vec(e.d), Vec(e.u), true, k.text_height / 2};
+    ge::Matrix3d today_ge;
+    std::copy(today.m, today.m + 16, today_ge.m);
+    const double scale = 1 + ref::Norm(axis_point + offset) + ref::Norm(centre);
+    if (!IsLegible(view, built, Vec(e.d), today_ge)) {
+      // Turned anew, so that it reads from the camera.
+      ++mended;
+      ASSERT_TRUE(text->transform.has_value());
+      EXPECT_TRUE(IsLegible(view, built, Vec(e.d), ge::FromHost(*text->transform)));
+    } else if (turn.angle > 0 || turn.f1 || turn.f2) {
+      ++turned;
+      ASSERT_TRUE(text->transform.has_value());
+      EXPECT_LT(ref::Distance(ref::Of(*text->transform), today), 1e-9 * scale);
+      if (turn.angle > 0) {
+        EXPECT_LT(
+            ref::Distance(ref::Of(ge::ToHost(m_->ArrowTransform)), ref::Rotation(turn.angle, e.d, axis_point + offset)),
+            1e-9 * scale);
+      } else {
+        EXPECT_EQ(ref::Distance(ref::Of(ge::ToHost(m_->ArrowTransform)), ref::Of(ge::ToHost(arrows_before))), 0);
+      }
+    } else {
+      EXPECT_FALSE(text->transform.has_value());
+      EXPECT_EQ(ref::Distance(ref::Of(ge::ToHost(m_->ArrowTransform)), ref::Of(ge::ToHost(arrows_before))), 0);
+    }
   }
+  EXPECT_GT(turned, 200);
+  EXPECT_GT(mended, 50);
 }
 
 // ------------------------------------------------------------------- passes
