@@ -13,9 +13,11 @@
 
 #include "forget_label_objects.h"
 #include "label/label_entities.h"
+#include "label/label_legibility.h"
 #include "module/module.h"
 #include "recording_host.h"
 #include "reference_math.h"
+#include "tools_reference.h"
 
 namespace QxVantAppAsynchCMDManager {
 namespace {
@@ -214,6 +216,101 @@ TEST_F(BuilderReferenceTest, TextBuildersOnRandomRectangles) {
       for (int c = 0; c < 3; ++c) EXPECT_EQ(triangles[0][k].index[c], expected[k][c]);
     }
   }
+}
+
+// Every family's text builder under a random camera and origin offset. The
+// pipe-label and path-arrow texts get the rules' turn at the pivot (about D,
+// with S = N x D as the up), half turns first about their centre (the
+// placement's TextCentre, the mark's Position), and their arrows the plain
+// turn by the angle; only a text that this leaves illegible from the camera
+// is turned otherwise, and then it reads. A pair text is never turned.
+TEST_F(BuilderReferenceTest, TextTurnOfEachFamily) {
+  std::mt19937_64 rng(616);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const double pi = std::acos(-1.0);
+  int kept = 0, mended = 0;
+  for (int i = 0; i < 300; ++i) {
+    SCOPED_TRACE(i);
+    NewHost();
+    const LabelFamily family = kFamilies[i % 3];
+    const V offset = ref::RandomVector(rng, 200);
+    host_->scene.SetOriginOffset(ref::W(offset));
+    const V t = ref::RandomVector(rng, 100), d = ref::Unit(ref::RandomVector(rng, 1));
+    const V n = ref::Unit(ref::RandomVector(rng, 1)), up = ref::Unit(ref::RandomVector(rng, 1));
+    const V pivot = t + ref::RandomVector(rng, 3), centre = t + ref::RandomVector(rng, 3);
+    const V eye = t + offset + ref::RandomVector(rng, 60), camera_up = ref::Unit(ref::RandomVector(rng, 1));
+    Qx3DViewAPI::HostCamera camera;
+    camera.eye = ref::P(eye);
+    camera.lookAt = ref::P(t + offset);
+    camera.up = ref::W(camera_up);
+    host_->view.PlaceCamera(camera);
+    const double h = 0.05 + 3 * unit(rng);
+    host_->entities.imageSize = std::make_pair(120u, 40u);
+    const ge::Matrix3d before_arrows = ge::Matrix3d::rotation(unit(rng), {1, 2, 3}, {4, 5, 6});
+    m_->ArrowTransform = before_arrows;
+    const Qx3DViewAPI::TextInfo info = Text(t, d, n, h, "T");
+    const ge::Point3d a{pivot.x, pivot.y, pivot.z};
+    const ge::Vector3d u{up.x, up.y, up.z};
+
+    ID entity;
+    LabelPlacement pipe;
+    pipe.TextCentre = {centre.x, centre.y, centre.z};
+    TextAnchor mark;
+    mark.Position = {centre.x, centre.y, centre.z};
+    PairLabelPlacement pair;
+    bool ok = false;
+    if (family == LabelFamily::kPipeLabel) ok = CreateTextEntity(*m_, block_, pipe, a, info, u);
+    if (family == LabelFamily::kPathArrow) ok = CreateTextEntity(*m_, block_, mark, a, info, u);
+    if (family == LabelFamily::kPairLabel) ok = CreateTextEntity(*m_, block_, pair, a, info, u);
+    ASSERT_TRUE(ok);
+    entity = ListsOf(*m_, family).entities->at(0);
+    const vanthost::EntityRecord* e = host_->entities.FindEntity(entity);
+    ASSERT_NE(e, nullptr);
+    const double unchanged_arrows =
+        ref::Distance(ref::Of(ge::ToHost(m_->ArrowTransform)), ref::Of(ge::ToHost(before_arrows)));
+    if (family == LabelFamily::kPairLabel) {
+      EXPECT_FALSE(e->transform.has_value());
+      EXPECT_EQ(unchanged_arrows, 0);
+      continue;
+    }
+
+    const V s = ref::Cross(n, d);
+    double angle = 0;
+    bool f1 = false, f2 = false;
+    ref::ToolsReference{eye, camera_up, offset}.RotateAngle(pivot, d, s, false, angle, f1, f2);
+    ref::M today = ref::Rotation(angle, d, pivot + offset);
+    if (f2) today = ref::Mul(today, ref::Rotation(pi, d, centre + offset));
+    if (f1) today = ref::Mul(today, ref::Rotation(pi, s, centre + offset));
+    ge::Matrix3d today_ge;
+    std::copy(today.m, today.m + 16, today_ge.m);
+    const LabelView view = MakeLabelView(camera, {offset.x, offset.y, offset.z});
+    const BuiltText built{
+        {t.x + h / 2 * up.x, t.y + h / 2 * up.y, t.z + h / 2 * up.z}, {d.x, d.y, d.z}, {up.x, up.y, up.z}, true, h / 2};
+    const double scale = 1 + ref::Norm(pivot + offset) + ref::Norm(centre + offset);
+    if (!IsLegible(view, built, {d.x, d.y, d.z}, today_ge)) {
+      ++mended;
+      ASSERT_TRUE(e->transform.has_value());
+      EXPECT_TRUE(IsLegible(view, built, {d.x, d.y, d.z}, ge::FromHost(*e->transform)));
+      continue;
+    }
+    ++kept;
+    if (angle > 0 || f1 || f2) {
+      ASSERT_TRUE(e->transform.has_value());
+      EXPECT_LT(ref::Distance(ref::Of(*e->transform), today), 1e-9 * scale);
+      EXPECT_EQ(host_->entities.calls.back().op, "SetEntityTransform");
+      EXPECT_EQ(host_->entities.calls.back().number, 0);
+    } else {
+      EXPECT_FALSE(e->transform.has_value());
+    }
+    if (angle > 0) {
+      EXPECT_LT(ref::Distance(ref::Of(ge::ToHost(m_->ArrowTransform)), ref::Rotation(angle, d, pivot + offset)),
+                1e-9 * scale);
+    } else {
+      EXPECT_EQ(unchanged_arrows, 0);
+    }
+  }
+  EXPECT_GT(kept, 40);
+  EXPECT_GT(mended, 40);
 }
 
 // Every family's arrow builder on random primitives: material colours from

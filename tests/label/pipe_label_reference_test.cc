@@ -29,6 +29,7 @@
 #include "qxvant/codec/data_block_file.h"
 #include "recording_host.h"
 #include "reference_math.h"
+#include "tools_reference.h"
 
 namespace QxVantAppAsynchCMDManager {
 namespace {
@@ -202,25 +203,6 @@ TEST(PipeLabelUpVectorReference, RandomAndNearVerticalDirections) {
 }
 
 // ------------------------------------------------------------------ creation
-
-// The label tools' turn of a label along `axis` with `side` as its up, at
-// scene point p, for a camera at `eye` with `up` (the steps of the tools,
-// written out again).
-struct Turn {
-  double angle = 0;
-  bool f1 = false, f2 = false;
-};
-
-Turn ReferenceTurn(V eye, V up, V offset, V p, V axis, V side) {
-  const V d = ref::Unit(p + offset - eye);
-  const V a = ref::Cross(d, up), b = ref::Cross(a, d);
-  const V r = ref::Angle(axis, {0, 0, 1}) > kPi * 10 / 180 ? ref::Cross(ref::Cross(axis, b), axis) : a;
-  Turn t;
-  t.angle = ref::AngleTo(side, r, axis);
-  t.f1 = ref::Dot(axis, a) < 0;
-  t.f2 = ref::Dot(ref::Rotate(side, t.angle, axis), b) < 0;
-  return t;
-}
 
 // One label made from random settings, points, direction, image size, origin
 // offset and camera: the host calls in order and their arguments, the record,
@@ -406,7 +388,11 @@ TEST_F(PipeLabelReferenceTest, RandomLabelsAreMadeAsTheReferenceSays) {
     // text centre first, then the angle about D through the anchor, and the
     // arrows get the plain turn by the angle. Only a text that this leaves
     // illegible from the camera is turned otherwise.
-    const Turn turn = ReferenceTurn(eye, camera_up, offset, axis_point, e.d, e.s);
+    struct {
+      double angle;
+      bool f1, f2;
+    } turn;
+    ref::ToolsReference{eye, camera_up, offset}.RotateAngle(axis_point, e.d, e.s, false, turn.angle, turn.f1, turn.f2);
     ref::M today = ref::Rotation(turn.angle, e.d, axis_point + offset);
     const V centre = e.centre + offset;
     if (turn.f2) today = ref::Mul(today, ref::Rotation(kPi, e.d, centre));

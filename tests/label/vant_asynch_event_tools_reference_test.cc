@@ -12,55 +12,16 @@
 #include "qxvant/vant_asynch_event_tools.h"
 #include "recording_host.h"
 #include "reference_math.h"
+#include "tools_reference.h"
 
 namespace QxVantAppAsynchCMDManager {
 namespace {
 
 using Tools = CVantAsynchEventTools;
 using ref::V;
+using Reference = ref::ToolsReference;
 
 const double kPi = std::acos(-1.0);
-
-// What the tools compute, from a camera and an origin offset.
-struct Reference {
-  V eye, up, offset;
-
-  void Axes(V p, V& a, V& b) const {
-    const V d = ref::Unit(p + offset - eye);
-    a = ref::Cross(d, up);
-    b = ref::Cross(a, d);
-  }
-  void TextDirection(V p, V v1, V v2, bool& f1, bool& f2) const {
-    V a, b;
-    Axes(p, a, b);
-    f1 = ref::Dot(v1, a) < 0;
-    f2 = ref::Dot(v2, b) < 0;
-  }
-  static double Snap(double x) {
-    if (x <= kPi / 4) return 0;
-    if (x <= 3 * kPi / 4) return kPi / 2;
-    if (x < 5 * kPi / 4) return kPi;
-    if (x < 7 * kPi / 4) return 3 * kPi / 2;
-    return 0;
-  }
-  void RotateAngle(V p, V v1, V v2, bool snap, double& theta, bool& f1, bool& f2) const {
-    V a, b;
-    Axes(p, a, b);
-    const V r = ref::Angle(v1, {0, 0, 1}) > kPi * 10 / 180 ? ref::Cross(ref::Cross(v1, b), v1) : a;
-    theta = ref::AngleTo(v2, r, v1);
-    if (snap) theta = Snap(theta);
-    f1 = ref::Dot(v1, a) < 0;
-    f2 = ref::Dot(ref::Rotate(v2, theta, v1), b) < 0;
-  }
-  ref::M RotateMatrix(double theta, V v, V p) const { return ref::Rotation(theta, v, p + offset); }
-  ref::M RotateMatrixEx(double theta, V v, V p, bool f1, bool f2, V u, V q) const {
-    ref::M m;
-    if (f1) m = ref::Rotation(kPi, u, q + offset);
-    if (f2) m = ref::Mul(ref::Rotation(kPi, v, q + offset), m);
-    return ref::Mul(ref::Rotation(theta, v, p + offset), m);
-  }
-  V TransPoint(V p, const ref::M& m) const { return ref::Apply(m, p + offset) - offset; }
-};
 
 class ToolsReferenceTest : public ::testing::Test {
  protected:
