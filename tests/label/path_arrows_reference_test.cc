@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "geometry/ge.h"
-#include "label/label_legibility.h"
 #include "label/path_arrows.h"
 #include "label/pipe_label_mng.h"
 #include "label/reorient_labels.h"
 #include "label_reference.h"
+#include "label_reference_checks.h"
 #include "module/module.h"
 #include "recording_host.h"
 
@@ -29,31 +29,13 @@ namespace ref = label_reference;
 using QxVantAppAsynchCMDManager::CPipeLabelMng;
 using QxVantAppAsynchCMDManager::PathLabelPlacement;
 using ref::M4;
+using ref::Of;
 using ref::V3;
-
-V3 Of(const ge::Point3d& p) { return {p.x, p.y, p.z}; }
-V3 Of(const ge::Vector3d& v) { return {v.x, v.y, v.z}; }
-V3 Of(const Qx3DViewAPI::VertexInfo& v) { return {v.position[0], v.position[1], v.position[2]}; }
-ge::Vector3d Ge(V3 v) { return {v.x, v.y, v.z}; }
-ge::Point3d GePoint(V3 v) { return {v.x, v.y, v.z}; }
-
-double Scale(V3 v) { return 1 + std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z); }
-void ExpectNearV(V3 got, V3 want, double tol, const char* what) {
-  const double t = tol * Scale(want);
-  EXPECT_NEAR(got.x, want.x, t) << what;
-  EXPECT_NEAR(got.y, want.y, t) << what;
-  EXPECT_NEAR(got.z, want.z, t) << what;
-}
-// Entry by entry; the translations, which carry the turn's centre, within
-// `tol` of the centre's size `scale`.
-bool NearM(const Qx3DViewAPI::AcGeMatrix3d& got, const M4& want, double tol, double scale = 1) {
-  for (int i = 0; i < 16; ++i) {
-    const double size = i % 4 == 3 ? scale : 1;
-    if (!(std::fabs(got.m[i] - want[i]) <= tol * size)) return false;
-  }
-  return true;
-}
-ge::Matrix3d GeMatrix(const Qx3DViewAPI::AcGeMatrix3d& m) { return ge::FromHost(m); }
+using ref::ExpectNearV;
+using ref::NearM;
+using ref::Scale;
+using ref::ToHostM;
+using ref::ToM4;
 
 // The arc-length walk of a polyline, done plainly.
 struct Walk {
@@ -144,18 +126,9 @@ class PathArrowsReferenceTest : public ::testing::Test {
   // readably, judged about each of `axes`.
   bool Legible(V3 t, V3 reading, V3 up, double height, const std::vector<V3>& axes,
                const Qx3DViewAPI::AcGeMatrix3d& m) {
-    const QxVantAppAsynchCMDManager::LabelView view =
-        QxVantAppAsynchCMDManager::MakeLabelView(host_.view.Camera(), Ge(Offset()));
-    QxVantAppAsynchCMDManager::BuiltText built;
-    built.centre = GePoint(t + (height / 2) * up);
-    built.reading = Ge(reading);
-    built.up = Ge(up);
-    built.reads_along_axis = true;
-    built.half_height = height / 2;
-    for (V3 axis : axes) {
-      if (!QxVantAppAsynchCMDManager::IsLegible(view, built, Ge(axis), GeMatrix(m))) return false;
-    }
-    return true;
+    const QxVantAppAsynchCMDManager::BuiltText built{ref::GePoint(t + (height / 2) * up), ref::Ge(reading),
+                                                     ref::Ge(up), true, height / 2};
+    return ref::Legible(host_.view.Camera(), Offset(), built, axes, m);
   }
 
   struct Outcome {
@@ -171,7 +144,7 @@ class PathArrowsReferenceTest : public ::testing::Test {
     Outcome out;
     Apply(s);
     mng_->PathPoints.clear();
-    for (V3 p : path) mng_->PathPoints.push_back(GePoint(p));
+    for (V3 p : path) mng_->PathPoints.push_back(ref::GePoint(p));
     host_.entities.calls.clear();
     const std::size_t placements = mng_->PathLabelPlacements.size();
     const std::size_t entity_ids = mng_->PathLabelEntities.size();
@@ -352,14 +325,18 @@ class PathArrowsReferenceTest : public ::testing::Test {
       const PathLabelPlacement& r = mng_->PathLabelPlacements[n];
       const double height = heights.at(n);
       const V3 dir = Of(r.Direction), pivot = Of(r.PivotPoint), up = Of(r.UpVector);
-      const ref::AxisTurn turn = ref::AxisLabelTurn(camera, offset, pivot, dir, up);
+      // Without a camera: no angle, no flags, and no mend.
+      const bool seen = host_.view.answer;
+      ref::AxisTurn turn;
+      if (seen) turn = ref::AxisLabelTurn(camera, offset, pivot, dir, up);
       const bool exact = turn.margin >= 1e-7;
       bool any_mended = false;
       for (std::size_t i = 0; i < r.TextAnchors.size(); ++i) {
         const QxVantAppAsynchCMDManager::TextAnchor& anchor = r.TextAnchors[i];
         const M4 text = ref::TextTurn(turn.angle, dir, pivot + offset, turn.f1, turn.f2, up, Of(anchor.Position) + offset);
         const Arrow* own = &placed.at(n).at(i / 2);
-        const bool legible = Legible(Of(anchor.Position), own->e, own->f, height, {own->e, dir}, ToHostM(text));
+        const bool legible =
+            !seen || Legible(Of(anchor.Position), own->e, own->f, height, {own->e, dir}, ToHostM(text));
         if (c + 1 >= calls.size()) {
           ADD_FAILURE() << "missing the transforms of mark " << i;
           return out;
@@ -407,17 +384,6 @@ class PathArrowsReferenceTest : public ::testing::Test {
     }
     EXPECT_EQ(c, calls.size());
     return out;
-  }
-
-  static M4 ToM4(const Qx3DViewAPI::AcGeMatrix3d& h) {
-    M4 m;
-    for (int i = 0; i < 16; ++i) m[i] = h.m[i];
-    return m;
-  }
-  static Qx3DViewAPI::AcGeMatrix3d ToHostM(const M4& m) {
-    Qx3DViewAPI::AcGeMatrix3d h;
-    for (int i = 0; i < 16; ++i) h.m[i] = m[i];
-    return h;
   }
 
   RecordingHost host_;
@@ -517,7 +483,9 @@ TEST_F(PathArrowsReferenceTest, RandomPathsAndCameras) {
          round % 5 == 0 ? V3{unit(random), unit(random), unit(random)} : V3{0, 0, 1});
     placed.push_back(out.placed);
     heights.push_back(s.text_height);
+    host_.view.answer = round % 13 != 0;
     const Outcome pass = CheckPass(placed, heights);
+    host_.view.answer = true;
     total.mended += pass.mended;
     total.checked += pass.checked;
     passes += pass.checked;
