@@ -230,7 +230,9 @@ class PathArrowsReferenceTest : public ::testing::Test {
         const M4 text = ref::TextTurn(turn.angle, a.e, anchor_point + offset, turn.f1, turn.f2, side, t + offset);
         const bool has_call = c < calls.size() && calls[c].op == "SetEntityTransform" && calls[c].id == mesh->id;
         Qx3DViewAPI::AcGeMatrix3d identity;
-        const bool rules_legible = Legible(t, a.e, a.f, s.text_height, {a.e}, turned ? ToHostM(text) : identity);
+        // A mark of no reading direction shows nothing, and nothing can mend it.
+        const bool rules_legible = ref::Length(a.e) == 0 ||
+                                   Legible(t, a.e, a.f, s.text_height, {a.e}, turned ? ToHostM(text) : identity);
         if (rules_legible && turn.margin >= 1e-7) {
           EXPECT_EQ(has_call, turned);
           if (has_call) {
@@ -336,7 +338,7 @@ class PathArrowsReferenceTest : public ::testing::Test {
         const M4 text = ref::TextTurn(turn.angle, dir, pivot + offset, turn.f1, turn.f2, up, Of(anchor.Position) + offset);
         const Arrow* own = &placed.at(n).at(i / 2);
         const bool legible =
-            !seen || Legible(Of(anchor.Position), own->e, own->f, height, {own->e, dir}, ToHostM(text));
+            !seen || ref::Length(own->e) == 0 || Legible(Of(anchor.Position), own->e, own->f, height, {own->e, dir}, ToHostM(text));
         if (c + 1 >= calls.size()) {
           ADD_FAILURE() << "missing the transforms of mark " << i;
           return out;
@@ -411,8 +413,13 @@ TEST_F(PathArrowsReferenceTest, TableOfPaths) {
   odd.pipe_distance = -0.2;
   odd.text_distance = 1.25;
   odd.text_height = 0.9;
+  Settings pointlike;
+  pointlike.total = 0;
+  pointlike.space = 3;
   const Case cases[] = {
       {"length 10", {{0, 0, 0}, {10, 0, 0}}, {}, 3},
+      {"arrows of no length", {{0, 0, 0}, {10, 0, 0}}, pointlike, 4},
+      {"doubling back onto itself", {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}}, {}, 1},
       {"length 9.9", {{0, 0, 0}, {9.9, 0, 0}}, {}, 2},
       {"exactly TotalLength", {{1, 1, 1}, {1, 3, 1}}, {}, 1},
       {"short", {{0, 0, 0}, {0, 1.5, 0}}, {}, 0},
