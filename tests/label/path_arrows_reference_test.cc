@@ -392,6 +392,36 @@ class PathArrowsReferenceTest : public ::testing::Test {
   CPipeLabelMng* mng_ = nullptr;
 };
 
+// The point at an arc length and the unit tangent there, away from the
+// vertices (where the derivative is the library's choice).
+TEST(PathPointReferenceTest, RandomPolylines) {
+  std::mt19937_64 random(60);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  for (int round = 0; round < 500; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<V3> points;
+    std::vector<ge::Point3d> module_points;
+    for (int i = 0; i < 2 + round % 7; ++i) {
+      points.push_back({unit(random) * 50, unit(random) * 50, unit(random) * 50});
+      module_points.push_back(ref::GePoint(points.back()));
+    }
+    const Walk walk(points);
+    const ge::Polyline3d path(module_points);
+    for (int n = 0; n < 8; ++n) {
+      const double at = walk.Length() * (unit(random) + 1) / 2;
+      std::size_t segment = 1;
+      while (segment + 1 < points.size() && at > walk.at[segment]) ++segment;
+      if (std::fabs(at - walk.at[segment]) < 1e-6 || std::fabs(at - walk.at[segment - 1]) < 1e-6) continue;
+      ge::Vector3d tangent;
+      const ge::Point3d point = QxVantAppAsynchCMDManager::GetPathPointAt(path, at, &tangent);
+      ExpectNearV(Of(point), walk.PointAt(at), 1e-12, "point");
+      ExpectNearV(Of(tangent), ref::Unit(points[segment] - points[segment - 1]), 1e-12, "tangent");
+    }
+    ExpectNearV(Of(QxVantAppAsynchCMDManager::GetPathPointAt(path, 0)), points.front(), 1e-12, "start");
+    ExpectNearV(Of(QxVantAppAsynchCMDManager::GetPathPointAt(path, walk.Length())), points.back(), 1e-12, "end");
+  }
+}
+
 // Arrow counts and stretches of a table of paths under a few settings.
 TEST_F(PathArrowsReferenceTest, TableOfPaths) {
   Look({5, -40, 10}, {5, 0, 0}, {0, 0, 1});
