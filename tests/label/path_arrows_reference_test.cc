@@ -148,6 +148,9 @@ class PathArrowsReferenceTest : public ::testing::Test {
     host_.entities.calls.clear();
     const std::size_t placements = mng_->PathLabelPlacements.size();
     const std::size_t entity_ids = mng_->PathLabelEntities.size();
+    const std::size_t material_ids = mng_->PathLabelMaterials.size();
+    const std::size_t texture_ids = mng_->PathLabelTextures.size();
+    const std::size_t companion_ids = mng_->PathLabelCompanions.size();
     const ge::Matrix3d arrow_before = mng_->ArrowTransform;
     EXPECT_EQ(QxVantAppAsynchCMDManager::CreatePathArrows(*mng_, host_.Block()), !path.empty());
     if (path.empty()) {
@@ -164,6 +167,19 @@ class PathArrowsReferenceTest : public ::testing::Test {
     EXPECT_EQ(r.ArrowEntityIds.size(), 2 * arrows.size());
     EXPECT_EQ(r.TextAnchors.size(), 2 * arrows.size());
     EXPECT_EQ(mng_->PathLabelEntities.size(), entity_ids + 4 * arrows.size());
+    EXPECT_EQ(mng_->PathLabelMaterials.size(), material_ids + 4 * arrows.size());
+    EXPECT_EQ(mng_->PathLabelTextures.size(), texture_ids + 2 * arrows.size());
+    EXPECT_EQ(mng_->PathLabelCompanions.size(), companion_ids + 4 * arrows.size());
+    if (!arrows.empty()) {
+      EXPECT_EQ(host_.entities.textColour, 0xFFFF901Eu);
+      EXPECT_EQ(host_.entities.secondColour, 0x00FF901Eu);
+    }
+    for (const EntityCall& call : host_.entities.calls) {
+      const int32_t number = call.op == "SetEntityTransform" ? 0 : 1;
+      if (call.op == "CreateCompanion" || call.op == "CreateMaterial" || number == 0) {
+        EXPECT_EQ(call.number, number) << call.op;
+      }
+    }
     if (r.ArrowEntityIds.size() != 2 * arrows.size() || r.TextAnchors.size() != 2 * arrows.size()) return out;
 
     const Qx3DViewAPI::HostCamera camera = host_.view.Camera();
