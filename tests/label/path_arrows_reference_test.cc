@@ -240,14 +240,17 @@ class PathArrowsReferenceTest : public ::testing::Test {
         // the turn about the arrow through the anchor point.
         const V3 normal = ref::Cross(a.e, {0, 0, 1});
         const V3 side = ref::Cross(normal, a.e);
-        const ref::AxisTurn turn = ref::AxisLabelTurn(camera, offset, anchor_point, a.e, side);
+        // Without a camera: no angle, no flags, and no mend.
+        const bool seen = host_.view.answer;
+        ref::AxisTurn turn;
+        if (seen) turn = ref::AxisLabelTurn(camera, offset, anchor_point, a.e, side);
         if (turn.margin < 1e-7) arrow_known = false;
         const bool turned = turn.angle > 0 || turn.f1 || turn.f2;
         const M4 text = ref::TextTurn(turn.angle, a.e, anchor_point + offset, turn.f1, turn.f2, side, t + offset);
         const bool has_call = c < calls.size() && calls[c].op == "SetEntityTransform" && calls[c].id == mesh->id;
         Qx3DViewAPI::AcGeMatrix3d identity;
         // A mark of no reading direction shows nothing, and nothing can mend it.
-        const bool rules_legible = ref::Length(a.e) == 0 ||
+        const bool rules_legible = !seen || ref::Length(a.e) == 0 ||
                                    Legible(t, a.e, a.f, s.text_height, {a.e}, turned ? ToHostM(text) : identity);
         if (rules_legible && turn.margin >= 1e-7) {
           EXPECT_EQ(has_call, turned);
@@ -526,7 +529,9 @@ TEST_F(PathArrowsReferenceTest, RandomPathsAndCameras) {
     Look(eye, centre, round % 4 == 0 ? V3{unit(random), unit(random), unit(random)} : V3{0, 0, 1});
     host_.scene.SetOriginOffset(round % 2 == 0 ? QxVant::APP::AcGeVector3d{0, 0, 0}
                                                : QxVant::APP::AcGeVector3d{unit(random) * 1e3, unit(random) * 1e3, 7});
+    host_.view.answer = round % 11 != 5;
     const Outcome out = CheckCreation(path, s);
+    host_.view.answer = true;
     total.arrows += out.arrows;
     total.mended += out.mended;
     total.checked += out.checked;
