@@ -97,6 +97,10 @@ class PairLabelsReferenceTest : public ::testing::Test {
     const Qx3DViewAPI::HostCamera camera = host_.view.Camera();
     const V3 offset = Offset();
     const std::vector<EntityCall>& calls = host_.entities.calls;
+    for (std::size_t i = c; i < calls.size(); ++i) {
+      EXPECT_EQ(calls[i].op, "SetEntityTransform");
+      EXPECT_EQ(calls[i].number, 0);
+    }
     for (const PairLabelPlacement& p : mng_->PairLabelPlacements) {
       const V3 axis = Of(p.Axis), pivot = Of(p.PivotPoint), reading = Of(p.TextDirection), centre = Of(p.TextCentre);
       // Without a camera: no angle, no flags, and no mend.
@@ -171,7 +175,11 @@ class PairLabelsReferenceTest : public ::testing::Test {
     mng_->PairResults = {result};
     host_.entities.calls.clear();
     const std::size_t placements = mng_->PairLabelPlacements.size();
+    // Left by an earlier label, and left alone by this one.
+    mng_->ArrowTransform = ge::Matrix3d::rotation(0.25, {0, 0, 1}, {1, 2, 3});
+    const ge::Matrix3d arrow_transform = mng_->ArrowTransform;
     ASSERT_TRUE(QxVantAppAsynchCMDManager::CreatePairLabels(*mng_, host_.Block()));
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(mng_->ArrowTransform.m[i], arrow_transform.m[i]);
     ASSERT_EQ(mng_->PairLabelPlacements.size(), placements + 1);
     const PairLabelPlacement& p = mng_->PairLabelPlacements.back();
     const Layout l = LayOut(first, second, s);

@@ -338,6 +338,10 @@ class PathArrowsReferenceTest : public ::testing::Test {
     Outcome out;
     host_.entities.calls.clear();
     EXPECT_TRUE(QxVantAppAsynchCMDManager::ReorientPathLabels(host_.Block(), mng_->PathLabelPlacements));
+    for (const EntityCall& call : host_.entities.calls) {
+      EXPECT_EQ(call.op, "SetEntityTransform");
+      EXPECT_EQ(call.number, 0);
+    }
     const Qx3DViewAPI::HostCamera camera = host_.view.Camera();
     const V3 offset = Offset();
     const std::vector<EntityCall>& calls = host_.entities.calls;

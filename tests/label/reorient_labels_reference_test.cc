@@ -101,6 +101,10 @@ TEST_F(ReorientReferenceTest, RandomPipeLabelsAndCameras) {
     host_.view.answer = round % 17 != 0;
     host_.entities.calls.clear();
     EXPECT_TRUE(QxVantAppAsynchCMDManager::ReorientPipeLabels(*mng_, host_.Block(), placements));
+    for (const EntityCall& call : host_.entities.calls) {
+      EXPECT_EQ(call.op, "SetEntityTransform");
+      EXPECT_EQ(call.number, 0);
+    }
 
     const Qx3DViewAPI::HostCamera camera = host_.view.Camera();
     const V3 offset = ref::FromHost(host_.scene.GetOriginOffset());
