@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -19,7 +18,6 @@
 #include "label/reorient_labels.h"
 #include "label_reference.h"
 #include "label_reference_checks.h"
-#include "module/module.h"
 #include "recording_host.h"
 
 namespace label_test {
@@ -61,15 +59,8 @@ Layout LayOut(V3 first, V3 second, const Settings& s) {
   return l;
 }
 
-class PairLabelsReferenceTest : public ::testing::Test {
+class PairLabelsReferenceTest : public ref::ReferenceTest {
  protected:
-  void SetUp() override {
-    qxvant::Module::Reset();
-    host_.Install();
-    mng_ = &CPipeLabelMng::GetInstance();
-  }
-  void TearDown() override { qxvant::Module::Reset(); }
-
   void Apply(const Settings& s) {
     mng_->TotalLength = s.total;
     mng_->LengthScale = s.length_scale;
@@ -77,14 +68,6 @@ class PairLabelsReferenceTest : public ::testing::Test {
     mng_->ArrowTextDistance = s.text_distance;
     mng_->TextHeight = s.text_height;
   }
-  void Look(V3 eye, V3 at, V3 up) {
-    Qx3DViewAPI::HostCamera camera;
-    camera.eye = {eye.x, eye.y, eye.z};
-    camera.lookAt = {at.x, at.y, at.z};
-    camera.up = {up.x, up.y, up.z};
-    host_.view.PlaceCamera(camera);
-  }
-  V3 Offset() { return ref::FromHost(host_.scene.GetOriginOffset()); }
 
   struct Counts {
     int checked = 0;  // transforms compared with the rules' matrices
@@ -97,10 +80,7 @@ class PairLabelsReferenceTest : public ::testing::Test {
     const Qx3DViewAPI::HostCamera camera = host_.view.Camera();
     const V3 offset = Offset();
     const std::vector<EntityCall>& calls = host_.entities.calls;
-    for (std::size_t i = c; i < calls.size(); ++i) {
-      EXPECT_EQ(calls[i].op, "SetEntityTransform");
-      EXPECT_EQ(calls[i].number, 0);
-    }
+    ExpectOnlyTransforms(c);
     for (const PairLabelPlacement& p : mng_->PairLabelPlacements) {
       const V3 axis = Of(p.Axis), pivot = Of(p.PivotPoint), reading = Of(p.TextDirection), centre = Of(p.TextCentre);
       // Without a camera: no angle, no flags, and no mend.
@@ -255,9 +235,6 @@ class PairLabelsReferenceTest : public ::testing::Test {
     const std::size_t end = CheckPass(14, counts);
     EXPECT_EQ(end, calls.size());
   }
-
-  RecordingHost host_;
-  CPipeLabelMng* mng_ = nullptr;
 };
 
 TEST_F(PairLabelsReferenceTest, TableOfPairs) {
@@ -293,35 +270,29 @@ TEST_F(PairLabelsReferenceTest, TableOfPairs) {
 }
 
 TEST_F(PairLabelsReferenceTest, RandomPairsAndCameras) {
-  std::mt19937_64 random(62);
-  std::uniform_real_distribution<double> unit(-1, 1);
-  std::uniform_real_distribution<double> positive(0.1, 3);
   Counts counts;
   for (int round = 0; round < 300; ++round) {
     SCOPED_TRACE(round);
-    const V3 first{unit(random) * 30, unit(random) * 30, unit(random) * 10};
-    V3 second = first + V3{unit(random) * 8, unit(random) * 8, unit(random) * 8};
-    if (round % 9 == 0) second = first + V3{0, 0, 4 * unit(random)};
+    const V3 first{Unit() * 30, Unit() * 30, Unit() * 10};
+    V3 second = first + V3{Unit() * 8, Unit() * 8, Unit() * 8};
+    if (round % 9 == 0) second = first + V3{0, 0, 4 * Unit()};
     if (round % 11 == 0) second.z = first.z;
     Settings s;
     if (round % 3 != 0) {
-      s.total = positive(random);
-      s.length_scale = positive(random) / 6;
-      s.width_scale = positive(random) / 6;
-      s.text_distance = unit(random);
-      s.text_height = positive(random);
+      s.total = (1.55 + 1.45 * Unit());
+      s.length_scale = (1.55 + 1.45 * Unit()) / 6;
+      s.width_scale = (1.55 + 1.45 * Unit()) / 6;
+      s.text_distance = Unit();
+      s.text_height = (1.55 + 1.45 * Unit());
     }
     const V3 middle = 0.5 * (first + second);
-    Look(middle + V3{unit(random) * 50, unit(random) * 50, unit(random) * 30}, middle,
-         round % 4 == 0 ? V3{unit(random), unit(random), unit(random)} : V3{0, 0, 1});
-    host_.scene.SetOriginOffset(round % 2 == 0 ? QxVant::APP::AcGeVector3d{0, 0, 0}
-                                               : QxVant::APP::AcGeVector3d{unit(random) * 1e3, unit(random) * 1e3, 3});
+    LookAtRandomly(middle, 50, round % 4 == 0);
+    OffsetRandomly(round, 1e3);
     // A few labels at a time: each pass turns all of them.
     if (round % 4 == 0) mng_->PairLabelPlacements.clear();
     CheckCreation(first, second, round % 2 == 0 ? "0.5m" : "R12 mm", s, counts);
     // A later pass from another camera.
-    Look(middle + V3{unit(random) * 50, unit(random) * 50, unit(random) * 30}, middle,
-         round % 5 == 0 ? V3{unit(random), unit(random), unit(random)} : V3{0, 0, 1});
+    LookAtRandomly(middle, 50, round % 5 == 0);
     host_.entities.calls.clear();
     host_.view.answer = round % 13 != 0;
     EXPECT_TRUE(QxVantAppAsynchCMDManager::ReorientPairLabels(host_.Block(), mng_->PairLabelPlacements));

@@ -19,7 +19,6 @@
 #include "label/reorient_labels.h"
 #include "label_reference.h"
 #include "label_reference_checks.h"
-#include "module/module.h"
 #include "recording_host.h"
 
 namespace label_test {
@@ -94,15 +93,8 @@ std::vector<Arrow> PlaceArrows(const std::vector<V3>& path, const Settings& s) {
   return arrows;
 }
 
-class PathArrowsReferenceTest : public ::testing::Test {
+class PathArrowsReferenceTest : public ref::ReferenceTest {
  protected:
-  void SetUp() override {
-    qxvant::Module::Reset();
-    host_.Install();
-    mng_ = &CPipeLabelMng::GetInstance();
-  }
-  void TearDown() override { qxvant::Module::Reset(); }
-
   void Apply(const Settings& s) {
     mng_->TotalLength = s.total;
     mng_->SpaceLength = s.space;
@@ -113,14 +105,6 @@ class PathArrowsReferenceTest : public ::testing::Test {
     mng_->TextHeight = s.text_height;
     mng_->PathBaseOffset = s.base_offset;
   }
-  void Look(V3 eye, V3 at, V3 up) {
-    Qx3DViewAPI::HostCamera camera;
-    camera.eye = {eye.x, eye.y, eye.z};
-    camera.lookAt = {at.x, at.y, at.z};
-    camera.up = {up.x, up.y, up.z};
-    host_.view.PlaceCamera(camera);
-  }
-  V3 Offset() { return ref::FromHost(host_.scene.GetOriginOffset()); }
 
   // Whether `m` shows the mark built at `t` along `reading` with `up`
   // readably, judged about each of `axes`.
@@ -338,10 +322,7 @@ class PathArrowsReferenceTest : public ::testing::Test {
     Outcome out;
     host_.entities.calls.clear();
     EXPECT_TRUE(QxVantAppAsynchCMDManager::ReorientPathLabels(host_.Block(), mng_->PathLabelPlacements));
-    for (const EntityCall& call : host_.entities.calls) {
-      EXPECT_EQ(call.op, "SetEntityTransform");
-      EXPECT_EQ(call.number, 0);
-    }
+    ExpectOnlyTransforms(0);
     const Qx3DViewAPI::HostCamera camera = host_.view.Camera();
     const V3 offset = Offset();
     const std::vector<EntityCall>& calls = host_.entities.calls;
@@ -410,9 +391,6 @@ class PathArrowsReferenceTest : public ::testing::Test {
     EXPECT_EQ(c, calls.size());
     return out;
   }
-
-  RecordingHost host_;
-  CPipeLabelMng* mng_ = nullptr;
 };
 
 // The point at an arc length and the unit tangent there, away from the
@@ -493,9 +471,6 @@ TEST_F(PathArrowsReferenceTest, TableOfPaths) {
 
 // Seeded random paths, settings, cameras and origin offsets.
 TEST_F(PathArrowsReferenceTest, RandomPathsAndCameras) {
-  std::mt19937_64 random(61);
-  std::uniform_real_distribution<double> unit(-1, 1);
-  std::uniform_real_distribution<double> positive(0.1, 3);
   Outcome total;
   int passes = 0;
   std::vector<std::vector<Arrow>> placed;
@@ -509,30 +484,28 @@ TEST_F(PathArrowsReferenceTest, RandomPathsAndCameras) {
       heights.clear();
     }
     std::vector<V3> path;
-    V3 p{unit(random) * 20, unit(random) * 20, unit(random) * 5};
+    V3 p{Unit() * 20, Unit() * 20, Unit() * 5};
     const int points = 1 + round % 6;
     for (int i = 0; i < points; ++i) {
       path.push_back(p);
-      V3 step{unit(random), unit(random), unit(random)};
+      V3 step = RandomVector();
       if (round % 7 == 0) step = {0, 0, 1};  // risers
-      p = p + (1 + 6 * (unit(random) + 1)) * step;
+      p = p + (1 + 6 * (Unit() + 1)) * step;
     }
     Settings s;
     if (round % 3 != 0) {
-      s.total = positive(random);
-      s.space = positive(random) - 0.1;
-      s.length_scale = positive(random) / 6;
-      s.width_scale = positive(random) / 6;
-      s.pipe_distance = unit(random);
-      s.text_distance = unit(random);
-      s.text_height = positive(random);
-      s.base_offset = unit(random);
+      s.total = (1.55 + 1.45 * Unit());
+      s.space = (1.55 + 1.45 * Unit()) - 0.1;
+      s.length_scale = (1.55 + 1.45 * Unit()) / 6;
+      s.width_scale = (1.55 + 1.45 * Unit()) / 6;
+      s.pipe_distance = Unit();
+      s.text_distance = Unit();
+      s.text_height = (1.55 + 1.45 * Unit());
+      s.base_offset = Unit();
     }
     const V3 centre = path[path.size() / 2];
-    const V3 eye = centre + V3{unit(random) * 60, unit(random) * 60, unit(random) * 40};
-    Look(eye, centre, round % 4 == 0 ? V3{unit(random), unit(random), unit(random)} : V3{0, 0, 1});
-    host_.scene.SetOriginOffset(round % 2 == 0 ? QxVant::APP::AcGeVector3d{0, 0, 0}
-                                               : QxVant::APP::AcGeVector3d{unit(random) * 1e3, unit(random) * 1e3, 7});
+    LookAtRandomly(centre, 60, round % 4 == 0);
+    OffsetRandomly(round, 1e3);
     host_.view.answer = round % 11 != 5;
     const Outcome out = CheckCreation(path, s);
     host_.view.answer = true;
@@ -540,9 +513,7 @@ TEST_F(PathArrowsReferenceTest, RandomPathsAndCameras) {
     total.mended += out.mended;
     total.checked += out.checked;
     // Another view: a pass turns every path shown so far.
-    const V3 eye2 = centre + V3{unit(random) * 60, unit(random) * 60, unit(random) * 40};
-    Look(eye2, centre + V3{unit(random), unit(random), unit(random)},
-         round % 5 == 0 ? V3{unit(random), unit(random), unit(random)} : V3{0, 0, 1});
+    LookAtRandomly(centre + RandomVector(), 60, round % 5 == 0);
     placed.push_back(out.placed);
     heights.push_back(s.text_height);
     host_.view.answer = round % 13 != 0;

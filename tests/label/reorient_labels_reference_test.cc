@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -16,7 +15,6 @@
 #include "label/reorient_labels.h"
 #include "label_reference.h"
 #include "label_reference_checks.h"
-#include "module/module.h"
 #include "recording_host.h"
 
 namespace label_test {
@@ -32,22 +30,8 @@ using ref::Of;
 using ref::Scale;
 using ref::V3;
 
-class ReorientReferenceTest : public ::testing::Test {
+class ReorientReferenceTest : public ref::ReferenceTest {
  protected:
-  void SetUp() override {
-    qxvant::Module::Reset();
-    host_.Install();
-    mng_ = &CPipeLabelMng::GetInstance();
-  }
-  void TearDown() override { qxvant::Module::Reset(); }
-
-  void Look(V3 eye, V3 at, V3 up) {
-    Qx3DViewAPI::HostCamera camera;
-    camera.eye = {eye.x, eye.y, eye.z};
-    camera.lookAt = {at.x, at.y, at.z};
-    camera.up = {up.x, up.y, up.z};
-    host_.view.PlaceCamera(camera);
-  }
 
   // A pipe label placement as the pipe label builder leaves it: the text's
   // up is the label up vector of its axis, the side N x D as its up vector.
@@ -69,24 +53,19 @@ class ReorientReferenceTest : public ::testing::Test {
     p.TextHeight = height;
     return p;
   }
-
-  RecordingHost host_;
-  CPipeLabelMng* mng_ = nullptr;
 };
 
 TEST_F(ReorientReferenceTest, RandomPipeLabelsAndCameras) {
-  std::mt19937_64 random(63);
-  std::uniform_real_distribution<double> unit(-1, 1);
   int checked = 0, untouched = 0;
   for (int round = 0; round < 200; ++round) {
     SCOPED_TRACE(round);
     std::vector<LabelPlacement> placements;
     const char* const names[] = {"P-1", "P-2", "P-3", "p-1"};
     for (int i = 0; i < 6; ++i) {
-      V3 direction{unit(random), unit(random), unit(random)};
+      V3 direction = RandomVector();
       if (i == 5) direction = {0, 0, 1};
-      placements.push_back(Placement(names[(round + i) % 4], {unit(random) * 20, unit(random) * 20, unit(random) * 5},
-                                     direction, 0.3 + unit(random) * 0.2 + 0.3, i % 2 == 0));
+      placements.push_back(Placement(names[(round + i) % 4], {Unit() * 20, Unit() * 20, Unit() * 5},
+                                     direction, 0.3 + Unit() * 0.2 + 0.3, i % 2 == 0));
     }
     mng_->NearPipeLabels.clear();
     for (const char* name : {"P-1", "P-3"}) {
@@ -94,20 +73,15 @@ TEST_F(ReorientReferenceTest, RandomPipeLabelsAndCameras) {
       near.Name = name;
       mng_->NearPipeLabels.push_back(near);
     }
-    Look({unit(random) * 50, unit(random) * 50, unit(random) * 40}, {unit(random), unit(random), unit(random)},
-         round % 4 == 0 ? V3{unit(random), unit(random), unit(random)} : V3{0, 0, 1});
-    host_.scene.SetOriginOffset(round % 2 == 0 ? QxVant::APP::AcGeVector3d{0, 0, 0}
-                                               : QxVant::APP::AcGeVector3d{unit(random) * 1e3, 5, unit(random) * 1e3});
+    LookAtRandomly(RandomVector(), 50, round % 4 == 0);
+    OffsetRandomly(round, 1e3);
     host_.view.answer = round % 17 != 0;
     host_.entities.calls.clear();
     EXPECT_TRUE(QxVantAppAsynchCMDManager::ReorientPipeLabels(*mng_, host_.Block(), placements));
-    for (const EntityCall& call : host_.entities.calls) {
-      EXPECT_EQ(call.op, "SetEntityTransform");
-      EXPECT_EQ(call.number, 0);
-    }
+    ExpectOnlyTransforms(0);
 
     const Qx3DViewAPI::HostCamera camera = host_.view.Camera();
-    const V3 offset = ref::FromHost(host_.scene.GetOriginOffset());
+    const V3 offset = Offset();
     const std::vector<EntityCall>& calls = host_.entities.calls;
     std::size_t c = 0;
     for (const LabelPlacement& l : placements) {
