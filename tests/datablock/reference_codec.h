@@ -223,8 +223,8 @@ class Reader {
     bool wide;
     int32_t n;
     if (!Bool(wide) || !Int(n)) return false;
-    if (n < 0) return false;
-    if (static_cast<std::size_t>(n) > Left()) {
+    // A negative length, taken as unsigned, is longer than any rest.
+    if (n < 0 || static_cast<std::size_t>(n) > Left()) {
       pos_ = bytes_.size();
       return false;
     }

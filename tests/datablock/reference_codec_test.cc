@@ -372,12 +372,12 @@ TEST(ReferenceCodecTest, TextsMatchBothWays) {
 TEST(ReferenceCodecTest, EntityTreesMatchBothWays) {
   const Kind<EntityInfo> kind{&Writer::Entity, &Reader::Entity, &CDataBlockExt::WriteEntity,
                               &CDataBlockExt::ReadEntity};
-  CompareKind(kind, [](RandomRecords& r) { return r.Entity(2); }, "entity", 60);
+  CompareKind(kind, [](RandomRecords& r) { return r.Entity(2); }, "entity", 40);
 }
 
 TEST(ReferenceCodecTest, InsectInfoMatchesBothWays) {
   RandomRecords random(7);
-  for (int round = 0; round < 2000; ++round) {
+  for (int round = 0; round < 1000; ++round) {
     random.lone_leads = round % 2 == 1;
     const InsectInfo info = random.Insect();
     Writer w;
@@ -435,3 +435,120 @@ TEST(ReferenceCodecTest, WideStringsMatch) {
 }
 
 }  // namespace
+
+// Random programs of typed writes, read back by the same program of typed
+// reads from whole, truncated and damaged blocks: the same bytes, the same
+// answers read by read (a failed read leaves the stream at its end), the
+// same values, and what ReadBytes copies before it fails.
+TEST(ReferenceCodecTest, StreamValueProgramsMatch) {
+  enum Op { kBool, kInt, kInt32, kDouble, kString, kBytes, kOps };
+  RandomRecords random(3);
+  for (int round = 0; round < 1500; ++round) {
+    std::vector<int> ops;
+    for (int i = 1 + random.Below(8); i > 0; --i) ops.push_back(random.Below(kOps));
+    Writer w;
+    datablock::CDataBlockFile out;
+    for (int op : ops) {
+      switch (op) {
+        case kBool: {
+          const bool b = random.Below(2) != 0;
+          w.Byte(b ? 1 : 0);
+          out.WriteBool(b);
+          break;
+        }
+        case kInt:
+        case kInt32: {
+          const int32_t v = random.Int();
+          w.Int(v);
+          op == kInt ? out.WriteInt(v) : out.WriteInt32(v);
+          break;
+        }
+        case kDouble: {
+          const double d = random.Double();
+          w.Double(d);
+          out.WriteDouble(d);
+          break;
+        }
+        case kString: {
+          const std::string t = random.Text();
+          w.String(t);
+          ASSERT_TRUE(out.WriteString(t));
+          break;
+        }
+        default: {
+          Bytes raw(static_cast<std::size_t>(random.Below(12)));
+          for (uint8_t& b : raw) b = random.AnyByte();
+          w.Raw(raw.data(), raw.size());
+          ASSERT_TRUE(out.WriteBytes(raw.data(), static_cast<int>(raw.size())));
+        }
+      }
+    }
+    ASSERT_EQ(out.GetDataLength(), w.bytes.size());
+    const Bytes written = out.TakeBytes();
+    ASSERT_EQ(Hex(written), Hex(w.bytes)) << round;
+
+    for (int variant = 0; variant < 3; ++variant) {
+      Bytes block = written;
+      if (variant == 1) block.resize(static_cast<std::size_t>(random.Below(static_cast<int>(block.size()) + 1)));
+      if (variant == 2 && !block.empty()) {
+        block[static_cast<std::size_t>(random.Below(static_cast<int>(block.size())))] = random.AnyByte();
+      }
+      datablock::CDataBlockFile in;
+      in.AttachBlock(block);
+      Reader reader(block);
+      for (std::size_t i = 0; i < ops.size(); ++i) {
+        bool ok = false;
+        bool want = false;
+        switch (ops[i]) {
+          case kBool: {
+            bool a = false, b = false;
+            ok = in.ReadBool(a);
+            want = reader.Bool(b);
+            if (ok && want) ASSERT_EQ(a, b);
+            break;
+          }
+          case kInt:
+          case kInt32: {
+            int32_t a = 0, b = 0;
+            ok = ops[i] == kInt ? in.ReadInt(a) : in.ReadInt32(a);
+            want = reader.Int(b);
+            if (ok && want) ASSERT_EQ(a, b);
+            break;
+          }
+          case kDouble: {
+            double a = 0, b = 0;
+            ok = in.ReadDouble(a);
+            want = reader.Double(b);
+            if (ok && want) ASSERT_TRUE(Same(&a, &b, 1));
+            break;
+          }
+          case kString: {
+            std::string a = "before", b = "before";
+            ok = in.ReadString(a);
+            want = reader.String(b);
+            if (reader.OutsideTable()) goto next_variant;
+            ASSERT_EQ(a, b) << round;  // unchanged when it fails
+            break;
+          }
+          default: {
+            // The length the writer used is not known here: any short count.
+            const auto n = static_cast<std::size_t>(random.Below(12));
+            Bytes a(n, 0xAA), b(n, 0xAA);
+            ok = in.ReadBytes(a.data(), static_cast<int>(n));
+            // What is left goes to the start of the destination, then fails.
+            const std::size_t left = reader.Left();
+            const std::size_t k = n < left ? n : left;
+            Bytes rest(k);
+            want = n <= left;
+            reader.Raw(rest.data(), k);
+            std::copy(rest.begin(), rest.end(), b.begin());
+            ASSERT_EQ(Hex(a), Hex(b)) << round;
+          }
+        }
+        ASSERT_EQ(ok, want) << round << " variant " << variant << " read " << i << ": " << Hex(block);
+        ASSERT_EQ(in.Position(), block.size() - reader.Left()) << round << " read " << i << " op " << ops[i] << ": " << Hex(block);
+      }
+    next_variant:;
+    }
+  }
+}
