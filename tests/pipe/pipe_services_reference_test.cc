@@ -139,6 +139,9 @@ class PipeServicesReferenceTest : public pipe_test::PipeHostTest {
  protected:
   void SetUp() override {
     PipeHostTest::SetUp();
+    UseRecorders();
+  }
+  void UseRecorders() {
     Use(&scene_);
     Use(&entities_);
     qxvant::Module::Host().entries[kMessages] = &messages_;
@@ -575,6 +578,16 @@ TEST_F(PipeServicesReferenceTest, RandomRunsKeepTheStoreAndTheHostCallsAsTheRule
       ASSERT_NO_FATAL_FAILURE(ExpectStoreIsModel(step));
       if (HasFailure()) return;
     }
+    // Saved into the document and loaded by the next module: the pipes and
+    // collision records come back, the host entity IDs do not.
+    DataBinExtention saved;
+    ASSERT_TRUE(GetPipeDataStore()->ExportCustomPipeInfo(saved));
+    qxvant::Module::Reset();
+    qxvant::Module::Host() = host_.MakeHostBlock(vanthost::InterfaceSelection());
+    UseRecorders();
+    ASSERT_TRUE(GetPipeDataStore()->ImportCustomPipeInfo(saved));
+    model_.ids.clear();
+    ASSERT_NO_FATAL_FAILURE(ExpectStoreIsModel(-1));
   }
 }
 
