@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <random>
@@ -121,6 +122,24 @@ class LoggingEntities : public vanthost::HostEntities {
   bool inside_host_ = false;
 };
 
+// Checks the arguments of every entity encoding and refuses to encode the
+// entities of one name.
+class CheckingModelData : public vanthost::HostModelData {
+ public:
+  using vanthost::HostModelData::HostModelData;
+  bool EncodeEntity(const EntityInfo& entity, std::vector<uint8_t>& bytes, int32_t n,
+                    const std::string& text) override {
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(text, "");
+    ++encodings;
+    if (entity.name == refused) return false;
+    return vanthost::HostModelData::EncodeEntity(entity, bytes, n, text);
+  }
+  std::optional<std::string> refused;
+  int encodings = 0;
+};
+
 // What the store holds, kept by the rules alone.
 struct Model {
   std::map<std::string, QxVant::ID, UnitLess> ids;
@@ -145,6 +164,7 @@ class PipeServicesReferenceTest : public pipe_test::PipeHostTest {
     Use(&scene_);
     Use(&entities_);
     qxvant::Module::Host().entries[kMessages] = &messages_;
+    qxvant::Module::Host().entries[kModelData] = &model_data_;
   }
 
   int Below(int n) { return static_cast<int>(rng_() % static_cast<uint32_t>(n)); }
@@ -433,7 +453,7 @@ class PipeServicesReferenceTest : public pipe_test::PipeHostTest {
       }
     }
     EXPECT_EQ(GetPipeDataStore()->ImportCustomPipeInfo(record), want) << step;
-    qxvant::Module::Host().entries[kModelData] = &host_.ModelData();
+    qxvant::Module::Host().entries[kModelData] = &model_data_;
   }
 
   void ExportStep(int step) {
@@ -453,15 +473,26 @@ class PipeServicesReferenceTest : public pipe_test::PipeHostTest {
     }
     const bool model_data = Below(6) != 0;
     if (!model_data) Drop(kModelData);
+    // Entities that do not encode are left out.
+    model_data_.refused.reset();
+    if (!model_.pipes.empty() && Below(3) == 0) {
+      auto refused = model_.pipes.begin();
+      std::advance(refused, Below(static_cast<int>(model_.pipes.size())));
+      model_data_.refused = refused->second.name;
+    }
+    model_data_.encodings = 0;
     want.caption = "\xD7\xD4\xB6\xA8\xD2\xE5\xB9\xDC\xCF\xDF\xC4\xA3\xD0\xCD\xD0\xC5\xCF\xA2";  // 自定义管线模型信息
     want.type = "CustomPipeInfo";
     if (model_data)
-      for (const auto& [key, pipe] : model_.pipes) want.blocks.push_back(EntityBytes(pipe));
+      for (const auto& [key, pipe] : model_.pipes)
+        if (pipe.name != model_data_.refused) want.blocks.push_back(EntityBytes(pipe));
     want.children[0].caption = "\xC5\xF6\xD7\xB2\xD0\xC5\xCF\xA2";  // 碰撞信息
     want.children[0].type = "InsectInfo";
     for (const auto& [key, info] : model_.collisions) want.children[0].blocks.push_back(InsectBytes(info));
     EXPECT_TRUE(GetPipeDataStore()->ExportCustomPipeInfo(record)) << step;
-    qxvant::Module::Host().entries[kModelData] = &host_.ModelData();
+    EXPECT_EQ(model_data_.encodings, model_data ? static_cast<int>(model_.pipes.size()) : 0) << step;
+    model_data_.refused.reset();
+    qxvant::Module::Host().entries[kModelData] = &model_data_;
     reference_codec::Writer a, b;
     a.Record(record);
     b.Record(want);
@@ -527,6 +558,7 @@ class PipeServicesReferenceTest : public pipe_test::PipeHostTest {
   RecordingMessages messages_;
   LoggingEntities entities_;
   pipe_test::RecordingScene scene_;
+  CheckingModelData model_data_{&scene_};
   Model model_;
   std::mt19937 rng_{9};
 };
