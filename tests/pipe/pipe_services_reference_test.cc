@@ -255,17 +255,18 @@ class PipeServicesReferenceTest : public pipe_test::PipeHostTest {
     if (Below(4) == 0) in.blocks.push_back(Bytes{1, 2, 3});  // only the first block counts
     const bool messages = Below(6) != 0;
     const bool scene = Below(10) != 0;
+    const bool model_data = Below(10) != 0;  // it decodes the request
     qxvant::Module::Host().entries[kMessages] = messages ? &messages_ : nullptr;
     if (!scene) Drop(kScene);
+    if (!model_data) Drop(kModelData);
     messages_.posted.clear();
 
     EntityInfo decoded;
-    const bool decodes = scene && !in.blocks.empty() && DecodesAsEntity(in.blocks[0], decoded);
+    const bool decodes = scene && model_data && !in.blocks.empty() && DecodesAsEntity(in.blocks[0], decoded);
     DataBinExtention out;
     out.caption = "untouched";
     const bool answer = CPipeAddEntityListener().OnCustomData(in, out);
-    qxvant::Module::Host().entries[kMessages] = &messages_;
-    Use(&scene_);
+    UseRecorders();
     EXPECT_EQ(out.caption, "untouched") << step;
     ASSERT_EQ(answer, decodes) << step;
     std::vector<Bytes> want_posted;
@@ -308,7 +309,9 @@ class PipeServicesReferenceTest : public pipe_test::PipeHostTest {
     std::vector<std::string> models;
     for (const EntityInfo& model : scene_.PipeNode().Models()) models.push_back(model.name);
     const bool root = Below(8) != 0;
+    const bool scene = Below(10) != 0;  // without one no model is removed
     scene_.has_root = root;
+    if (!scene) Drop(kScene);
     scene_.removals.clear();
     messages_.posted.clear();
 
@@ -319,6 +322,7 @@ class PipeServicesReferenceTest : public pipe_test::PipeHostTest {
     DataBinExtention out;
     const bool answer = CPipeDelEntityListener().OnCustomData(in, out);
     scene_.has_root = true;
+    UseRecorders();
     ASSERT_EQ(answer, reads) << step;
 
     std::vector<std::string> want_removed;
@@ -328,7 +332,7 @@ class PipeServicesReferenceTest : public pipe_test::PipeHostTest {
       EXPECT_EQ(r.a, 1) << step;
       EXPECT_EQ(r.b, 1) << step;
     }
-    if (reads && root) {
+    if (reads && root && scene) {
       for (const std::string& name : models) {
         const auto key = KeyOf(name);
         for (const std::string& k : listed) {
