@@ -194,11 +194,22 @@ class PipeServicesReferenceTest : public pipe_test::PipeHostTest {
     }
     return info;
   }
-  // A block that may be damaged: cut short, or with a byte changed.
-  Bytes MaybeDamaged(Bytes block) {
-    if (Below(5) == 0 && !block.empty()) block.resize(static_cast<std::size_t>(Below(static_cast<int>(block.size()))));
-    if (Below(8) == 0 && !block.empty()) block[static_cast<std::size_t>(Below(static_cast<int>(block.size())))] ^= 0x5A;
-    return block;
+  // A block of records that `read` reads, maybe damaged: cut short, or with
+  // a byte changed. A damage that turns a text into UTF-16 characters the
+  // plain reader cannot convert is not made.
+  template <typename T>
+  Bytes MaybeDamaged(const Bytes& block, bool (reference_codec::Reader::*read)(T&)) {
+    Bytes damaged = block;
+    if (Below(5) == 0 && !damaged.empty()) {
+      damaged.resize(static_cast<std::size_t>(Below(static_cast<int>(damaged.size()))));
+    }
+    if (Below(8) == 0 && !damaged.empty()) {
+      damaged[static_cast<std::size_t>(Below(static_cast<int>(damaged.size())))] ^= 0x5A;
+    }
+    reference_codec::Reader reader(damaged);
+    T record;
+    (reader.*read)(record);
+    return reader.OutsideTable() ? block : damaged;
   }
   static bool DecodesAsEntity(const Bytes& block, EntityInfo& entity) {
     reference_codec::Reader reader(block);
@@ -251,7 +262,7 @@ class PipeServicesReferenceTest : public pipe_test::PipeHostTest {
     for (int i = Below(5); i > 0; --i) top.children.push_back(Pipe(Pick(kNames)));
     DataBinExtention in;
     const int form = Below(10);
-    if (form != 0) in.blocks.push_back(form == 1 ? MaybeDamaged(EntityBytes(top)) : EntityBytes(top));
+    if (form != 0) in.blocks.push_back(form == 1 ? MaybeDamaged(EntityBytes(top), &reference_codec::Reader::Entity) : EntityBytes(top));
     if (Below(4) == 0) in.blocks.push_back(Bytes{1, 2, 3});  // only the first block counts
     const bool messages = Below(6) != 0;
     const bool scene = Below(10) != 0;
@@ -300,7 +311,7 @@ class PipeServicesReferenceTest : public pipe_test::PipeHostTest {
     w.StringList(keys);
     DataBinExtention in;
     const int form = Below(12);
-    if (form != 0) in.blocks.push_back(form == 1 ? MaybeDamaged(w.bytes) : w.bytes);
+    if (form != 0) in.blocks.push_back(form == 1 ? MaybeDamaged(w.bytes, &reference_codec::Reader::StringList) : w.bytes);
     if (form == 2) in.blocks[0].resize(3);  // too short to read at all
 
     scene_.PipeNode().ClearModels();
@@ -407,7 +418,7 @@ class PipeServicesReferenceTest : public pipe_test::PipeHostTest {
     for (int i = Below(4); i > 0; --i) {
       DataBinExtention child;
       child.type = Pick(kTypes);
-      for (int k = Below(4); k > 0; --k) child.blocks.push_back(MaybeDamaged(InsectBytes(Collision())));
+      for (int k = Below(4); k > 0; --k) child.blocks.push_back(MaybeDamaged(InsectBytes(Collision()), &reference_codec::Reader::Insect));
       if (Below(3) == 0) child.children.push_back(DataBinExtention());  // not read
       pipe.customData.children.push_back(child);
     }
@@ -432,11 +443,11 @@ class PipeServicesReferenceTest : public pipe_test::PipeHostTest {
     DataBinExtention record;
     record.type = Below(8) ? "CustomPipeInfo" : "CustomPipeInfo ";
     record.caption = "whatever";
-    for (int i = Below(4); i > 0; --i) record.blocks.push_back(MaybeDamaged(EntityBytes(Pipe(Pick(kNames)))));
+    for (int i = Below(4); i > 0; --i) record.blocks.push_back(MaybeDamaged(EntityBytes(Pipe(Pick(kNames))), &reference_codec::Reader::Entity));
     for (int i = Below(3); i > 0; --i) {
       DataBinExtention child;
       child.type = Below(4) ? "InsectInfo" : "PipeInsection";
-      for (int k = Below(4); k > 0; --k) child.blocks.push_back(MaybeDamaged(InsectBytes(Collision())));
+      for (int k = Below(4); k > 0; --k) child.blocks.push_back(MaybeDamaged(InsectBytes(Collision()), &reference_codec::Reader::Insect));
       record.children.push_back(child);
     }
     const bool want = record.type == "CustomPipeInfo";
