@@ -220,30 +220,24 @@ class PipeServicesReferenceTest : public pipe_test::PipeHostTest {
     return reader.Insect(info);
   }
 
+  // The same keys in the same order, and values of the same image.
+  template <typename Got, typename Want, typename Image>
+  static void ExpectSameEntries(const Got& got, const Want& want, Image image, int step) {
+    ASSERT_EQ(got.size(), want.size()) << step;
+    auto wanted = want.begin();
+    for (const auto& [key, value] : got) {
+      ASSERT_EQ(key, wanted->first) << step;
+      ASSERT_EQ(image(value), image(wanted->second)) << step << " " << key;
+      ++wanted;
+    }
+  }
+
   // The store holds exactly what the model holds, in the same order.
   void ExpectStoreIsModel(int step) {
     const CPipeDataStore& store = *GetPipeDataStore();
-    ASSERT_EQ(store.PipeObjectIds.size(), model_.ids.size()) << step;
-    auto id = model_.ids.begin();
-    for (const auto& [key, value] : store.PipeObjectIds) {
-      ASSERT_EQ(key, id->first) << step;
-      ASSERT_EQ(value, id->second) << step;
-      ++id;
-    }
-    ASSERT_EQ(store.CustomPipes.size(), model_.pipes.size()) << step;
-    auto pipe = model_.pipes.begin();
-    for (const auto& [key, value] : store.CustomPipes) {
-      ASSERT_EQ(key, pipe->first) << step;
-      ASSERT_EQ(EntityBytes(value), EntityBytes(pipe->second)) << step << " " << key;
-      ++pipe;
-    }
-    ASSERT_EQ(store.PipeCollisions.size(), model_.collisions.size()) << step;
-    auto collision = model_.collisions.begin();
-    for (const auto& [key, value] : store.PipeCollisions) {
-      ASSERT_EQ(key, collision->first) << step;
-      ASSERT_EQ(InsectBytes(value), InsectBytes(collision->second)) << step << " " << key;
-      ++collision;
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectSameEntries(store.PipeObjectIds, model_.ids, QxVant::IdToText, step));
+    ASSERT_NO_FATAL_FAILURE(ExpectSameEntries(store.CustomPipes, model_.pipes, EntityBytes, step));
+    ASSERT_NO_FATAL_FAILURE(ExpectSameEntries(store.PipeCollisions, model_.collisions, InsectBytes, step));
   }
 
   static void ExpectMessage(const Posted& p, const QxVant::ID& target, uint32_t code, int step) {
