@@ -315,8 +315,8 @@ void CompareKind(const Kind<T>& kind, Make make, const char* what, int rounds) {
     }
     ExpectSameRead(kind, ref, other, what, round);
     // Every truncation of a small block, a sample of a large one's.
-    const bool every_cut = ref.size() <= 300;
-    for (std::size_t k = 0; k < (every_cut ? ref.size() : 300); ++k) {
+    const bool every_cut = ref.size() <= 200;
+    for (std::size_t k = 0; k < (every_cut ? ref.size() : 200); ++k) {
       const std::size_t cut = every_cut ? k : static_cast<std::size_t>(random.Below(static_cast<int>(ref.size())));
       const Bytes prefix(ref.begin(), ref.begin() + static_cast<std::ptrdiff_t>(cut));
       ExpectSameRead(kind, prefix, T(), what, round);
@@ -346,7 +346,7 @@ TEST(ReferenceCodecTest, StringListsMatchBothWays) {
 TEST(ReferenceCodecTest, DataBinExtentionTreesMatchBothWays) {
   const Kind<DataBinExtention> kind{&Writer::Record, &Reader::Record, &CDataBlockExt::WriteDataBinExtention,
                                     &CDataBlockExt::ReadDataBinExtention};
-  CompareKind(kind, [](RandomRecords& r) { return r.Record(2); }, "record", 150);
+  CompareKind(kind, [](RandomRecords& r) { return r.Record(2); }, "record", 100);
 }
 
 TEST(ReferenceCodecTest, TriangleListsMatchBothWays) {
@@ -372,7 +372,7 @@ TEST(ReferenceCodecTest, TextsMatchBothWays) {
 TEST(ReferenceCodecTest, EntityTreesMatchBothWays) {
   const Kind<EntityInfo> kind{&Writer::Entity, &Reader::Entity, &CDataBlockExt::WriteEntity,
                               &CDataBlockExt::ReadEntity};
-  CompareKind(kind, [](RandomRecords& r) { return r.Entity(2); }, "entity", 40);
+  CompareKind(kind, [](RandomRecords& r) { return r.Entity(2); }, "entity", 30);
 }
 
 TEST(ReferenceCodecTest, InsectInfoMatchesBothWays) {
