@@ -142,24 +142,32 @@ bool AddEntitySize(const EntityInfo& entity, int depth, uint64_t& total) {
                        [&](const EntityInfo& child) { return AddEntitySize(child, depth + 1, total); });
 }
 
-// The room an entity write reserves. A scene of many children (pipes) is
-// not walked twice, once for its size and once to write it, a tree that
+// The room an entity write reserves. A scene of many like children (pipes)
+// is not walked twice, once for its size and once to write it, a tree that
 // does not fit the cache: kSampled children spread evenly over the list
-// are sized and the rest taken to be like them, with a sixteenth to spare.
-// The write grows its buffer where that was too little.
+// are sized, and when none of them is more than twice the size of another
+// the rest are taken to be like them, with a sixteenth to spare (the write
+// grows its buffer where that was too little). Children of unlike sizes
+// are all sized, so that a few large ones among the sampled do not reserve
+// room for every child as large.
 constexpr std::size_t kSampled = 64;
 
 bool AddEntityRoom(const EntityInfo& entity, uint64_t& total) {
   const std::size_t count = entity.children.size();
   if (count <= 4 * kSampled) return AddEntitySize(entity, 0, total);
-  if (!AddEntityOwnSize(entity, total)) return false;
   uint64_t sample = 0;
+  uint64_t smallest = std::numeric_limits<uint64_t>::max();
+  uint64_t largest = 0;
   for (std::size_t i = 0; i < kSampled; ++i) {
-    if (!AddEntitySize(entity.children[i * count / kSampled], 1, sample)) return false;
+    uint64_t size = 0;
+    if (!AddEntitySize(entity.children[i * count / kSampled], 1, size)) return false;
+    sample += size;
+    smallest = size < smallest ? size : smallest;
+    largest = size > largest ? size : largest;
   }
-  const uint64_t each = sample / kSampled + 1;
-  if (each > std::numeric_limits<uint64_t>::max() / 2 / count) return false;
-  const uint64_t children = each * count;
+  if (largest > 2 * smallest) return AddEntitySize(entity, 0, total);
+  if (!AddEntityOwnSize(entity, total)) return false;
+  const uint64_t children = (sample / kSampled + 1) * count;
   total += children + children / 16;
   return true;
 }

@@ -225,11 +225,12 @@ TEST(PlainAndDerivedWritersTest, GiveTheSameBytes) {
   }
 }
 
-// A scene of many children is not sized child by child before it is
+// A scene of many like children is not sized child by child before it is
 // written: its room comes from a few of them. Children unlike those few
-// (one far larger than the rest, sizes spread at random) still give the
-// bytes of the field-by-field writer, and the taken block keeps no more
-// room than a block grown write by write.
+// (one far larger than the rest; sizes a little apart; sizes spread far,
+// every third child large) still give the bytes of the field-by-field
+// writer, and the taken block keeps no more room than a block grown write
+// by write.
 TEST(PlainAndDerivedWritersTest, ManyChildrenOfUnequalSizes) {
   std::vector<EntityInfo> scenes;
   EntityInfo last_large;
@@ -238,14 +239,18 @@ TEST(PlainAndDerivedWritersTest, ManyChildrenOfUnequalSizes) {
   scenes.push_back(last_large);
   std::mt19937 random(5);
   for (int round = 0; round < 3; ++round) {
-    EntityInfo spread;
-    spread.children.resize(300 + 200 * round);
-    for (EntityInfo& child : spread.children) {
+    EntityInfo near;
+    near.children.resize(300 + 200 * round);
+    for (EntityInfo& child : near.children) {
       child.name = "P_" + std::to_string(random() % 1000);
-      if (random() % 4 == 0) child.customData.blocks.push_back(Bytes(random() % 30000, 3));
+      child.customData.blocks.push_back(Bytes(1000 + random() % 900, 3));
     }
-    scenes.push_back(spread);
+    scenes.push_back(near);
   }
+  EntityInfo far;
+  far.children.resize(900);
+  for (std::size_t i = 0; i < far.children.size(); i += 3) far.children[i].customData.blocks.push_back(Bytes(20000, 9));
+  scenes.push_back(far);
   for (std::size_t i = 0; i < scenes.size(); ++i) {
     SCOPED_TRACE(i);
     CDataBlockExt plain;
