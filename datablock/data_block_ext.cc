@@ -260,8 +260,7 @@ bool CDataBlockExt::PutRaw(const void* data, std::size_t count) {
   return WriteBytes(data, static_cast<int>(count));
 }
 
-uint8_t* CDataBlockExt::PrepareDirect(std::size_t count) {
-  if (uint8_t* at = PrepareInPlace(count)) return at;
+uint8_t* CDataBlockExt::PrepareGrown(std::size_t count) {
   try {
     return Prepare(count);
   } catch (const MemoryFileError&) {
@@ -481,7 +480,8 @@ bool CDataBlockExt::WriteRecord(const DataBinExtention& record, int depth) {
   if (depth >= kMaxDepth) return false;
   if (direct_) {
     const std::size_t size = RecordHeadSize(record);
-    uint8_t* at = size != 0 ? PrepareDirect(size) : nullptr;
+    uint8_t* at = size != 0 ? PrepareInPlace(size) : nullptr;
+    if (at == nullptr && size != 0) at = PrepareGrown(size);
     if (at != nullptr) {
       EncodeRecordHead(at, record);
       Commit(size);
@@ -685,7 +685,8 @@ bool CDataBlockExt::WriteEntityAt(const EntityInfo& entity, int depth) {
   if (depth >= kMaxDepth) return false;
   if (direct_) {
     const std::size_t size = EntityHeadSize(entity);
-    uint8_t* at = size != 0 ? PrepareDirect(size) : nullptr;
+    uint8_t* at = size != 0 ? PrepareInPlace(size) : nullptr;
+    if (at == nullptr && size != 0) at = PrepareGrown(size);
     if (at != nullptr) {
       EncodeEntityHead(at, entity);
       Commit(size);

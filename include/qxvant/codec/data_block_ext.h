@@ -93,9 +93,9 @@ class CDataBlockExt : public CDataBlockFile {
   bool PutDouble(double value);
   bool PutByte(uint8_t value);
   bool PutRaw(const void* data, std::size_t count);
-  // Room for a record's fields written in one piece, grown where the
-  // reserved room ran out; null when memory runs out.
-  uint8_t* PrepareDirect(std::size_t count);
+  // Room for a record's fields written in one piece where the reserved
+  // room ran out (PrepareInPlace gave none); null when memory runs out.
+  uint8_t* PrepareGrown(std::size_t count);
 
   bool direct_ = false;  // set by the outermost record read or write
   std::size_t claimed_ = 0;
