@@ -458,8 +458,7 @@ std::size_t RecordHeadSize(const DataBinExtention& record) {
   return total <= std::numeric_limits<std::size_t>::max() ? static_cast<std::size_t>(total) : 0;
 }
 
-void EncodeRecordHead(uint8_t* at, const DataBinExtention& record) {
-  const platform::CharReversal reversal;
+void EncodeRecordHead(uint8_t* at, const DataBinExtention& record, const platform::CharReversal& reversal) {
   EncodeId(at, record.id);
   at = EncodeString(at + kIdSize, record.caption, reversal);
   at = EncodeString(at, record.type, reversal);
@@ -477,20 +476,28 @@ void EncodeRecordHead(uint8_t* at, const DataBinExtention& record) {
 }  // namespace
 
 bool CDataBlockExt::WriteRecord(const DataBinExtention& record, int depth) {
+  if (direct_) return WriteRecordTree(record, depth, platform::CharReversal());
+  return WriteRecordFields(record, depth);
+}
+
+// The code page is read once for the whole tree.
+bool CDataBlockExt::WriteRecordTree(const DataBinExtention& record, int depth,
+                                    const platform::CharReversal& reversal) {
   if (depth >= kMaxDepth) return false;
-  if (direct_) {
-    const std::size_t size = RecordHeadSize(record);
-    uint8_t* at = size != 0 ? PrepareInPlace(size) : nullptr;
-    if (at == nullptr && size != 0) at = PrepareGrown(size);
-    if (at != nullptr) {
-      EncodeRecordHead(at, record);
-      Commit(size);
-      for (const DataBinExtention& child : record.children) {
-        if (!WriteRecord(child, depth + 1)) return false;
-      }
-      return true;
-    }
+  const std::size_t size = RecordHeadSize(record);
+  uint8_t* at = size != 0 ? PrepareInPlace(size) : nullptr;
+  if (at == nullptr && size != 0) at = PrepareGrown(size);
+  if (at == nullptr) return WriteRecordFields(record, depth);
+  EncodeRecordHead(at, record, reversal);
+  Commit(size);
+  for (const DataBinExtention& child : record.children) {
+    if (!WriteRecordTree(child, depth + 1, reversal)) return false;
   }
+  return true;
+}
+
+bool CDataBlockExt::WriteRecordFields(const DataBinExtention& record, int depth) {
+  if (depth >= kMaxDepth) return false;
   uint8_t id[kIdSize];
   EncodeId(id, record.id);
   if (!PutRaw(id, sizeof id)) return false;

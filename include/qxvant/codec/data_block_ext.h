@@ -17,6 +17,10 @@
 #include "qxvant/data_bin_extention.h"
 #include "qxvant/entity_records.h"
 
+namespace platform {
+class CharReversal;
+}  // namespace platform
+
 namespace datablock {
 
 using Qx3DViewAPI::DataBinExtention;
@@ -50,6 +54,11 @@ class CDataBlockExt : public CDataBlockFile {
 
  private:
   bool WriteRecord(const DataBinExtention& record, int depth);
+  // A plain stream's record and its children, each record's own fields in
+  // one piece where they fit their length fields.
+  bool WriteRecordTree(const DataBinExtention& record, int depth, const platform::CharReversal& reversal);
+  // Field by field, through the virtual writers for a derived stream.
+  bool WriteRecordFields(const DataBinExtention& record, int depth);
   bool ReadRecord(DataBinExtention& record, int depth);
   bool WriteEntityAt(const EntityInfo& entity, int depth);
   // What follows an entity's text count: its texts, custom data and children.
