@@ -279,7 +279,7 @@ void ExpectSameRead(const Kind<T>& kind, const Bytes& bytes, const T& start, con
   const bool ref_ok = (reader.*kind.ref_read)(ref);
   if (reader.OutsideTable()) return;
   ASSERT_EQ(real_ok, ref_ok) << what << " round " << round << ": " << Hex(bytes);
-  if (real_ok) ASSERT_TRUE(Same(real, ref)) << what << " round " << round << ": " << Hex(bytes);
+  if (real_ok) { ASSERT_TRUE(Same(real, ref)) << what << " round " << round << ": " << Hex(bytes); }
   if (std::is_same<Stream, CDataBlockExt>::value) ExpectSameRead<T, DerivedStream>(kind, bytes, start, what, round);
 }
 
@@ -384,10 +384,10 @@ TEST(ReferenceCodecTest, InsectInfoMatchesBothWays) {
     w.Insect(info);
     Bytes real;
     ASSERT_TRUE(QxVantAppAsynchCMDManager::EncodeInsectInfo(info, real));
-    if (!random.lone_leads) ASSERT_EQ(Hex(real), Hex(w.bytes)) << round;
+    if (!random.lone_leads) { ASSERT_EQ(Hex(real), Hex(w.bytes)) << round; }
     InsectInfo fresh;
     ASSERT_TRUE(QxVantAppAsynchCMDManager::DecodeInsectInfo(real, fresh)) << round;
-    if (!random.lone_leads) ASSERT_TRUE(Same(fresh, info)) << round;
+    if (!random.lone_leads) { ASSERT_TRUE(Same(fresh, info)) << round; }
     const InsectInfo before = random.Insect();
     for (std::size_t cut = 0; cut <= w.bytes.size(); ++cut) {
       Bytes block(w.bytes.begin(), w.bytes.begin() + static_cast<std::ptrdiff_t>(cut));
@@ -504,7 +504,7 @@ TEST(ReferenceCodecTest, StreamValueProgramsMatch) {
             bool a = false, b = false;
             ok = in.ReadBool(a);
             want = reader.Bool(b);
-            if (ok && want) ASSERT_EQ(a, b);
+            if (ok && want) { ASSERT_EQ(a, b); }
             break;
           }
           case kInt:
@@ -512,14 +512,14 @@ TEST(ReferenceCodecTest, StreamValueProgramsMatch) {
             int32_t a = 0, b = 0;
             ok = ops[i] == kInt ? in.ReadInt(a) : in.ReadInt32(a);
             want = reader.Int(b);
-            if (ok && want) ASSERT_EQ(a, b);
+            if (ok && want) { ASSERT_EQ(a, b); }
             break;
           }
           case kDouble: {
             double a = 0, b = 0;
             ok = in.ReadDouble(a);
             want = reader.Double(b);
-            if (ok && want) ASSERT_TRUE(Same(&a, &b, 1));
+            if (ok && want) { ASSERT_TRUE(Same(&a, &b, 1)); }
             break;
           }
           case kString: {
