@@ -167,7 +167,9 @@ bool AddEntityRoom(const EntityInfo& entity, uint64_t& total) {
   }
   if (largest > 2 * smallest) return AddEntitySize(entity, 0, total);
   if (!AddEntityOwnSize(entity, total)) return false;
-  const uint64_t children = (sample / kSampled + 1) * count;
+  const uint64_t each = sample / kSampled + 1;
+  if (each > std::numeric_limits<uint64_t>::max() / 2 / count) return false;
+  const uint64_t children = each * count;
   total += children + children / 16;
   return true;
 }

@@ -239,18 +239,18 @@ TEST(PlainAndDerivedWritersTest, ManyChildrenOfUnequalSizes) {
   scenes.push_back(last_large);
   std::mt19937 random(5);
   for (int round = 0; round < 3; ++round) {
-    EntityInfo near;
-    near.children.resize(300 + 200 * round);
-    for (EntityInfo& child : near.children) {
+    EntityInfo alike;
+    alike.children.resize(300 + 200 * round);
+    for (EntityInfo& child : alike.children) {
       child.name = "P_" + std::to_string(random() % 1000);
       child.customData.blocks.push_back(Bytes(1000 + random() % 900, 3));
     }
-    scenes.push_back(near);
+    scenes.push_back(alike);
   }
-  EntityInfo far;
-  far.children.resize(900);
-  for (std::size_t i = 0; i < far.children.size(); i += 3) far.children[i].customData.blocks.push_back(Bytes(20000, 9));
-  scenes.push_back(far);
+  EntityInfo apart;
+  apart.children.resize(900);
+  for (std::size_t i = 0; i < apart.children.size(); i += 3) apart.children[i].customData.blocks.push_back(Bytes(20000, 9));
+  scenes.push_back(apart);
   for (std::size_t i = 0; i < scenes.size(); ++i) {
     SCOPED_TRACE(i);
     CDataBlockExt plain;
