@@ -1,5 +1,6 @@
 #include "qxvant/codec/data_block_ext.h"
 
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <typeinfo>
@@ -144,13 +145,30 @@ bool AddEntitySize(const EntityInfo& entity, int depth, uint64_t& total) {
 
 // The room an entity write reserves. A scene of many like children (pipes)
 // is not walked twice, once for its size and once to write it, a tree that
-// does not fit the cache: kSampled children spread evenly over the list
-// are sized, and when none of them is more than twice the size of another
-// the rest are taken to be like them, with a sixteenth to spare (the write
-// grows its buffer where that was too little). Children of unlike sizes
-// are all sized, so that a few large ones among the sampled do not reserve
-// room for every child as large.
+// does not fit the cache: one child picked at random from each of kSampled
+// even stretches of the list is sized, and when none of them is more than
+// twice the size of another the rest are taken to be like them, with a
+// sixteenth to spare (the write grows its buffer where that was too
+// little). Children of unlike sizes are all sized, so that a few large ones
+// among the sampled do not reserve room for every child as large. The
+// picks are random so that a tree cannot place its few large children
+// where a fixed stride would look and have the write reserve, and fill,
+// room for every child as large: that now takes every pick landing on one,
+// which for a tree of mostly small children does not happen.
 constexpr std::size_t kSampled = 64;
+
+// A cheap, unpredictable sequence for the picks (splitmix64 over a
+// per-thread state seeded from the clock); the bytes written never depend
+// on it, only the room reserved first.
+uint64_t NextPick() {
+  thread_local uint64_t state =
+      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+      reinterpret_cast<uintptr_t>(&state);
+  uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
 
 bool AddEntityRoom(const EntityInfo& entity, uint64_t& total) {
   const std::size_t count = entity.children.size();
@@ -160,7 +178,10 @@ bool AddEntityRoom(const EntityInfo& entity, uint64_t& total) {
   uint64_t largest = 0;
   for (std::size_t i = 0; i < kSampled; ++i) {
     uint64_t size = 0;
-    if (!AddEntitySize(entity.children[i * count / kSampled], 1, size)) return false;
+    const std::size_t first = i * count / kSampled;
+    const std::size_t stretch = (i + 1) * count / kSampled - first;
+    const std::size_t pick = first + static_cast<std::size_t>(NextPick() % stretch);
+    if (!AddEntitySize(entity.children[pick], 1, size)) return false;
     sample += size;
     smallest = size < smallest ? size : smallest;
     largest = size > largest ? size : largest;

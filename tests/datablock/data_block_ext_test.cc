@@ -268,6 +268,23 @@ TEST(PlainAndDerivedWritersTest, ManyChildrenOfUnequalSizes) {
   }
 }
 
+// A tree of mostly empty children whose few large ones sit where a fixed
+// stride of samples would look: the room reserved must stay near what the
+// write needs, not room for every child as large (here 64 MB for 7 MB).
+TEST(PlainAndDerivedWritersTest, LargeChildrenAtEvenStepsDoNotInflateTheRoom) {
+  constexpr std::size_t kChildren = 640;
+  EntityInfo scene;
+  scene.children.resize(kChildren);
+  for (std::size_t i = 0; i < 64; ++i) {
+    scene.children[i * kChildren / 64].customData.blocks.push_back(Bytes(100000, 5));
+  }
+  for (int round = 0; round < 5; ++round) {
+    CDataBlockExt out;
+    ASSERT_TRUE(out.WriteEntity(scene));
+    EXPECT_LE(out.Capacity(), 2 * out.GetLength()) << round;
+  }
+}
+
 // ------------------------------------------------------------- round trips
 
 TEST(RoundTripTest, StringList) {
