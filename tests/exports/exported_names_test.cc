@@ -25,6 +25,7 @@
 #include "qxvant/error_texts.h"
 #include "qxvant/event_mng_template.h"
 #include "qxvant/ge_types.h"
+#include "qxvant/host_interfaces.h"
 #include "qxvant/id.h"
 #include "qxvant/message_ids.h"
 #include "qxvant/ogre_app_tools.h"
@@ -56,6 +57,10 @@ constexpr bool kSame = std::is_same<A, B>::value;
 static_assert(kSame<decltype(&QxVantAPPEntryPoint), bool (*)(EntryCommand*)>, "entry");
 static_assert(kSame<decltype(EntryCommand::code), int32_t>, "EntryCommand::code");
 static_assert(kSame<decltype(EntryCommand::argument), void*>, "EntryCommand::argument");
+
+// ---- The host block: eleven pointer-sized entries, known by both names.
+static_assert(kSame<QxVant::APP::HostContext, QxVant::APP::HostBlock>, "HostContext");
+static_assert(sizeof(QxVant::APP::HostContext) == 11 * sizeof(void*), "eleven entries");
 
 // ---- Identifiers and the record.
 static_assert(sizeof(ID) == 16, "ID");
