@@ -168,6 +168,8 @@ static_assert(kSame<decltype(&CadMngProbe::GetQueryStepOfMiliSecond), uint32_t (
 // ---- The pipe command and its factories.
 static_assert(kSame<decltype(&GetAsynchPipeBaseVantCmd), bool (*)(M::IVantCmd*&)>, "GetAsynchPipeBaseVantCmd");
 static_assert(kSame<decltype(&GetAsynchPipeBaseCADCmd), bool (*)(M::ICADCmd*&)>, "GetAsynchPipeBaseCADCmd");
+static_assert(kSame<decltype(&M::GetAsynchPipeBaseVantCmd), bool (*)(M::IVantCmd*&)>, "namespace factory");
+static_assert(kSame<decltype(&M::GetAsynchPipeBaseCADCmd), bool (*)(M::ICADCmd*&)>, "namespace factory");
 static_assert(kSame<decltype(&M::IVantCmd::GetCustomPipe),
                     bool (M::IVantCmd::*)(const std::string&, Qx3DViewAPI::EntityInfo&, int)>,
               "GetCustomPipe");
@@ -363,6 +365,17 @@ TEST(ExportedNames, ThePipeCommandFactoriesHandOutTheModulesCommands) {
   M::ICADCmd* cad = reinterpret_cast<M::ICADCmd*>(command);
   EXPECT_FALSE(GetAsynchPipeBaseCADCmd(cad));
   EXPECT_EQ(cad, nullptr);
+
+  // The same functions by the namespace of the exported classes, also called
+  // unqualified under a using-directive.
+  EXPECT_EQ(&M::GetAsynchPipeBaseVantCmd, &::GetAsynchPipeBaseVantCmd);
+  EXPECT_EQ(&M::GetAsynchPipeBaseCADCmd, &::GetAsynchPipeBaseCADCmd);
+  using namespace QxVantAppAsynchCMDManager;
+  IVantCmd* by_namespace = nullptr;
+  EXPECT_TRUE(M::GetAsynchPipeBaseVantCmd(by_namespace));
+  EXPECT_EQ(by_namespace, command);
+  ICADCmd* cad_by_namespace = nullptr;
+  EXPECT_FALSE(GetAsynchPipeBaseCADCmd(cad_by_namespace));
 }
 
 TEST(ExportedNames, TheLabelToolsAndTheBoxSelectionAnswerThroughTheLibrary) {
