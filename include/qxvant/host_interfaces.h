@@ -174,6 +174,10 @@ struct HostBlock {
 
 static_assert(sizeof(HostBlock) == 11 * sizeof(void*), "eleven pointer-sized entries");
 
+// The module's copy of the block, and what the label and listener operations
+// take by value, goes by this name too: the same type.
+using HostContext = HostBlock;
+
 }  // namespace APP
 }  // namespace QxVant
 

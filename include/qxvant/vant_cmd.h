@@ -52,4 +52,12 @@ QXVANT_API bool GetAsynchPipeBaseVantCmd(QxVantAppAsynchCMDManager::IVantCmd*& c
 // Stores null in `cmd` and answers false.
 QXVANT_API bool GetAsynchPipeBaseCADCmd(QxVantAppAsynchCMDManager::ICADCmd*& cmd);
 
+namespace QxVantAppAsynchCMDManager {
+// The factories by the namespace of the exported classes as well; either name
+// is the one exported function, so a call through a using-directive is not
+// ambiguous.
+using ::GetAsynchPipeBaseCADCmd;
+using ::GetAsynchPipeBaseVantCmd;
+}  // namespace QxVantAppAsynchCMDManager
+
 #endif  // QXVANT_VANT_CMD_H_

@@ -14,9 +14,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "pipe/pipe_listeners.h"
 #include "qxvant/cad_asynch_event_listener.h"
+#include "qxvant/codec/data_block_ext.h"
+#include "qxvant/codec/data_block_file.h"
 #include "qxvant/host_interfaces.h"
 #include "qxvant/vant_asynch_event_listener.h"
+#include "qxvant/vant_cmd.h"
 
 namespace {
 
@@ -106,6 +110,70 @@ TEST(HostInterfaceSlots, ListenerBasesKeepTheirSlots) {
   // Non-virtual operations hold no slot.
   EXPECT_EQ(SlotOf(&CVantAsynchEventListener::GetEventId), -1);
   EXPECT_EQ(SlotOf(&CVantAsynchEventListener::SendCustomData), -1);
+}
+
+// The pipe command interface that other modules call through the factory,
+// and the collision query listener with its fourth operation.
+TEST(HostInterfaceSlots, PipeCommandAndQueryListenerKeepTheirSlots) {
+  if (!kSlotsReadable) GTEST_SKIP() << "member pointers of this compiler are not read here";
+  using namespace QxVantAppAsynchCMDManager;
+  const Case cases[] = {
+      QXVANT_SLOT(IVantCmd::GetCustomPipe, 1),
+      QXVANT_SLOT(IVantCmd::IsCustomEntity, 2),
+      QXVANT_SLOT(IVantCmd::GetCustomPrefix, 3),
+      QXVANT_SLOT(IVantCmd::QueryInsection, 4),
+      QXVANT_SLOT(CPipeQueryInsection::OnCustomData, 1),
+      QXVANT_SLOT(CPipeQueryInsection::OnNotify, 2),
+      QXVANT_SLOT(CPipeQueryInsection::OnQuery, 3),
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.slot, c.expected) << c.operation;
+}
+
+// The stream's operations follow the memory file's destructor, each writer
+// at k with its reader at k + 10; the record encodings follow the stream's.
+TEST(HostInterfaceSlots, DataBlockStreamsKeepTheirSlots) {
+  if (!kSlotsReadable) GTEST_SKIP() << "member pointers of this compiler are not read here";
+  using datablock::CDataBlockExt;
+  using datablock::CDataBlockFile;
+  const Case cases[] = {
+      QXVANT_SLOT(CDataBlockFile::Rewind, 1),
+      QXVANT_SLOT(CDataBlockFile::GetDataLength, 2),
+      QXVANT_SLOT(CDataBlockFile::WriteBytes, 3),
+      QXVANT_SLOT(CDataBlockFile::WriteUInt32, 4),
+      QXVANT_SLOT(CDataBlockFile::WriteInt32, 5),
+      QXVANT_SLOT(CDataBlockFile::WriteUInt64, 6),
+      QXVANT_SLOT(CDataBlockFile::WriteInt, 7),
+      QXVANT_SLOT(CDataBlockFile::WriteString, 8),
+      QXVANT_SLOT(CDataBlockFile::WriteFloat, 9),
+      QXVANT_SLOT(CDataBlockFile::WriteDouble, 10),
+      QXVANT_SLOT(CDataBlockFile::WriteBool, 11),
+      QXVANT_SLOT(CDataBlockFile::WriteDword, 12),
+      QXVANT_SLOT(CDataBlockFile::ReadBytes, 13),
+      QXVANT_SLOT(CDataBlockFile::ReadUInt32, 14),
+      QXVANT_SLOT(CDataBlockFile::ReadInt32, 15),
+      QXVANT_SLOT(CDataBlockFile::ReadUInt64, 16),
+      QXVANT_SLOT(CDataBlockFile::ReadInt, 17),
+      QXVANT_SLOT(CDataBlockFile::ReadString, 18),
+      QXVANT_SLOT(CDataBlockFile::ReadFloat, 19),
+      QXVANT_SLOT(CDataBlockFile::ReadDouble, 20),
+      QXVANT_SLOT(CDataBlockFile::ReadBool, 21),
+      QXVANT_SLOT(CDataBlockFile::ReadDword, 22),
+      QXVANT_SLOT(CDataBlockExt::WriteByte, 23),
+      QXVANT_SLOT(CDataBlockExt::WriteStringList, 24),
+      QXVANT_SLOT(CDataBlockExt::WriteDataBinExtention, 25),
+      QXVANT_SLOT(CDataBlockExt::WriteTriangles, 26),
+      QXVANT_SLOT(CDataBlockExt::WriteMesh, 27),
+      QXVANT_SLOT(CDataBlockExt::WriteText, 28),
+      QXVANT_SLOT(CDataBlockExt::WriteEntity, 29),
+      QXVANT_SLOT(CDataBlockExt::ReadByte, 30),
+      QXVANT_SLOT(CDataBlockExt::ReadStringList, 31),
+      QXVANT_SLOT(CDataBlockExt::ReadDataBinExtention, 32),
+      QXVANT_SLOT(CDataBlockExt::ReadTriangles, 33),
+      QXVANT_SLOT(CDataBlockExt::ReadMesh, 34),
+      QXVANT_SLOT(CDataBlockExt::ReadText, 35),
+      QXVANT_SLOT(CDataBlockExt::ReadEntity, 36),
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.slot, c.expected) << c.operation;
 }
 
 #undef QXVANT_SLOT
