@@ -3,6 +3,7 @@
 // data kept in the host document.
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -31,6 +32,22 @@ constexpr PipeType kPipeTypes[] = {
     {ID_GRAVITY_PIPE_TYPE, texts::kGravityPipe},
     {ID_ORDINARY_PIPE_TYPE, texts::kOrdinaryPipe},
 };
+
+// From the ray origin to the hit point. hypot keeps far but finite points
+// finite; where the differences themselves run past the largest double
+// (points far out on opposite sides) the halves are measured instead, and a
+// distance beyond the largest double is reported as the largest: no infinity
+// of our making reaches the host. A host's own infinity or NaN passes as it is.
+double HitDistance(const Qx3DViewAPI::AcGePoint3d& origin, const Qx3DViewAPI::AcGePoint3d& hit) {
+  const double distance = std::hypot(hit.x - origin.x, hit.y - origin.y, hit.z - origin.z);
+  if (std::isfinite(distance)) return distance;
+  for (double v : {origin.x, origin.y, origin.z, hit.x, hit.y, hit.z}) {
+    if (!std::isfinite(v)) return distance;
+  }
+  const double half = std::hypot(hit.x / 2 - origin.x / 2, hit.y / 2 - origin.y / 2, hit.z / 2 - origin.z / 2);
+  constexpr double kLargest = std::numeric_limits<double>::max();
+  return half < kLargest / 2 ? 2 * half : kLargest;
+}
 
 }  // namespace
 
@@ -104,8 +121,7 @@ bool CAsynchAppListener::OnHitTest(Qx3DViewAPI::HitTestRequest* request) {
     candidate.hitPoint[1] = hit.y;
     candidate.hitPoint[2] = hit.z;
     candidate.hit = 1;
-    // hypot: no overflow to infinity for far but finite points.
-    candidate.distance = std::hypot(hit.x - origin.x, hit.y - origin.y, hit.z - origin.z);
+    candidate.distance = HitDistance(origin, hit);
     any_hit = true;
   }
   if (any_hit) request->hitFound = 1;

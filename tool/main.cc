@@ -6,6 +6,7 @@
 //   vanthost serve [SCENARIO.json] [--plugin PATH] [--port N] [--host ADDR]
 //   vanthost generate --pipes N [--seed S] [--out FILE]
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <iostream>
 #include <limits>
@@ -20,6 +21,26 @@
 namespace {
 
 constexpr int kMisuse = 2;
+
+// A whole number in 0..max written in decimal digits only, passed on without
+// its leading zeros. CLI11 reads numbers with strtoull/strtoll of base 0, so
+// on its own it takes "010" as 8, "0x10" as 16, and for an unsigned option
+// "-1" (and any overflow) as the largest value.
+CLI::Validator DecimalInRange(uint64_t max) {
+  const std::string range = "0 to " + std::to_string(max);
+  return CLI::Validator(
+      [max, range](std::string& text) -> std::string {
+        uint64_t value = 0;
+        const char* end = text.data() + text.size();
+        const auto [stop, error] = std::from_chars(text.data(), end, value);
+        if (text.empty() || error != std::errc() || stop != end || value > max) {
+          return "Value " + text + " not in range " + range;
+        }
+        text = std::to_string(value);
+        return std::string();
+      },
+      "INT in [0 - " + std::to_string(max) + "]");
+}
 
 std::string KindList() {
   std::string list;
@@ -98,8 +119,9 @@ int main(int argc, char** argv) {
   // A count the option can hold, so that a misuse names the range plainly.
   generate->add_option("--pipes", generate_options.pipes, "number of pipes")
       ->required()
-      ->check(CLI::Range(0, std::numeric_limits<int32_t>::max()));
-  generate->add_option("--seed", generate_options.seed, "seed of the scene (default 1): the same seed, the same scene");
+      ->transform(DecimalInRange(std::numeric_limits<int32_t>::max()));
+  generate->add_option("--seed", generate_options.seed, "seed of the scene (default 1): the same seed, the same scene")
+      ->transform(DecimalInRange(std::numeric_limits<uint64_t>::max()));
   generate->add_option("--out", generate_options.output, "scenario file (default: stdout)");
   generate->callback([&]() { status = vanthost::GenerateCommand(generate_options); });
 
@@ -110,7 +132,7 @@ int main(int argc, char** argv) {
   serve->add_option("SCENARIO", serve_options.scenario, "scenario file (JSON; default: an empty host)");
   serve->add_option("--plugin", serve_options.plugin, "plug-in library (default: the one installed or built beside vanthost)");
   serve->add_option("--port", serve_options.port, "port (default 8765; 0: any free port)")
-      ->check(CLI::Range(0, 65535));
+      ->transform(DecimalInRange(65535));
   serve->add_option("--host", serve_options.host, "address to listen on (default 127.0.0.1: this machine only)");
   serve->footer(kPluginsFooter);
   serve->callback([&]() { status = vanthost::ServeCommand(serve_options); });

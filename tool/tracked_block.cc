@@ -3,48 +3,44 @@
 namespace vanthost {
 
 bool TrackedBlock::ReadBytes(void* destination, int count) {
-  Mark mark(*this);
-  return CDataBlockExt::ReadBytes(destination, count);
+  return Track([&] { return CDataBlockExt::ReadBytes(destination, count); });
 }
 bool TrackedBlock::ReadUInt32(uint32_t& value) {
-  Mark mark(*this);
-  return CDataBlockExt::ReadUInt32(value);
+  return Track([&] { return CDataBlockExt::ReadUInt32(value); });
 }
 bool TrackedBlock::ReadInt32(int32_t& value) {
-  Mark mark(*this);
-  return CDataBlockExt::ReadInt32(value);
+  return Track([&] { return CDataBlockExt::ReadInt32(value); });
 }
 bool TrackedBlock::ReadUInt64(uint64_t& value) {
-  Mark mark(*this);
-  return CDataBlockExt::ReadUInt64(value);
+  return Track([&] { return CDataBlockExt::ReadUInt64(value); });
 }
 bool TrackedBlock::ReadInt(int32_t& value) {
-  Mark mark(*this);
-  return CDataBlockExt::ReadInt(value);
+  const bool outermost = depth_ == 0;
+  const std::size_t start = Position();
+  const bool ok = Track([&] { return CDataBlockExt::ReadInt(value); });
+  if (outermost) {
+    count_start_ = start;
+    count_read_ = true;
+  }
+  return ok;
 }
 bool TrackedBlock::ReadString(std::string& text) {
-  Mark mark(*this);
-  return CDataBlockExt::ReadString(text);
+  return Track([&] { return CDataBlockExt::ReadString(text); });
 }
 bool TrackedBlock::ReadFloat(float& value) {
-  Mark mark(*this);
-  return CDataBlockExt::ReadFloat(value);
+  return Track([&] { return CDataBlockExt::ReadFloat(value); });
 }
 bool TrackedBlock::ReadDouble(double& value) {
-  Mark mark(*this);
-  return CDataBlockExt::ReadDouble(value);
+  return Track([&] { return CDataBlockExt::ReadDouble(value); });
 }
 bool TrackedBlock::ReadBool(bool& value) {
-  Mark mark(*this);
-  return CDataBlockExt::ReadBool(value);
+  return Track([&] { return CDataBlockExt::ReadBool(value); });
 }
 bool TrackedBlock::ReadDword(uint32_t& value) {
-  Mark mark(*this);
-  return CDataBlockExt::ReadDword(value);
+  return Track([&] { return CDataBlockExt::ReadDword(value); });
 }
 bool TrackedBlock::ReadByte(uint8_t& value) {
-  Mark mark(*this);
-  return CDataBlockExt::ReadByte(value);
+  return Track([&] { return CDataBlockExt::ReadByte(value); });
 }
 
 }  // namespace vanthost

@@ -4,7 +4,10 @@
 //
 // Only the primitive reads mark a start (a string is one value, not a flag
 // and a length), so after a failed record read FailureOffset() names the
-// value that was short or impossible. One thread, one decoding.
+// value that was short or impossible. A decoder that gives up with no read
+// falling short gave up on what a count promised (more elements than the
+// bytes left hold): that count is where it stopped, even when the elements
+// that were there have been read. One thread, one decoding.
 #ifndef QXVANT_TOOL_TRACKED_BLOCK_H_
 #define QXVANT_TOOL_TRACKED_BLOCK_H_
 
@@ -22,8 +25,9 @@ class TrackedBlock : public datablock::CDataBlockExt {
   // Reads `bytes` in place; they must outlive the stream.
   explicit TrackedBlock(const std::vector<uint8_t>& bytes) { AttachBlock(bytes); }
 
-  // Start of the last value whose read began (0 before any read).
-  std::size_t FailureOffset() const { return start_; }
+  // Where a failed decoding stopped: the start of the read that fell short,
+  // else that of the last count read (0 before any read).
+  std::size_t FailureOffset() const { return short_read_ || !count_read_ ? start_ : count_start_; }
 
   bool ReadBytes(void* destination, int count) override;
   bool ReadUInt32(uint32_t& value) override;
@@ -38,21 +42,32 @@ class TrackedBlock : public datablock::CDataBlockExt {
   bool ReadByte(uint8_t& value) override;
 
  private:
-  // Marks the start of the outermost primitive read in its scope.
-  class Mark {
-   public:
-    explicit Mark(TrackedBlock& block) : block_(block) {
-      if (block_.depth_++ == 0) block_.start_ = block_.Position();
+  // Runs one primitive read; the outermost one in its scope marks its start
+  // and whether it fell short.
+  template <typename Read>
+  bool Track(Read read) {
+    struct Depth {  // restored however the read ends
+      int& depth;
+      ~Depth() { --depth; }
+    };
+    const bool outermost = depth_ == 0;
+    const std::size_t start = Position();
+    bool ok = false;
+    {
+      Depth nested{++depth_};
+      ok = read();
     }
-    ~Mark() { --block_.depth_; }
-    Mark(const Mark&) = delete;
-    Mark& operator=(const Mark&) = delete;
-
-   private:
-    TrackedBlock& block_;
-  };
+    if (outermost) {
+      start_ = start;
+      short_read_ = !ok;
+    }
+    return ok;
+  }
 
   std::size_t start_ = 0;
+  bool short_read_ = false;
+  std::size_t count_start_ = 0;  // the last outermost ReadInt: every count is one
+  bool count_read_ = false;
   int depth_ = 0;
 };
 

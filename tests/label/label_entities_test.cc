@@ -165,12 +165,6 @@ class LabelEntitiesTest : public ::testing::Test {
     return false;
   }
 
-  std::vector<std::string> CallOrder() const {
-    std::vector<std::string> ops;
-    for (const auto& call : host_->entities.calls) ops.push_back(call.op);
-    return ops;
-  }
-
   std::unique_ptr<label_test::RecordingHost> host_;
   QxVant::APP::HostBlock block_;
   CPipeLabelMng* m_ = nullptr;
@@ -204,7 +198,7 @@ TEST_F(LabelEntitiesTest, ArrowEntityInEachFamily) {
     const bool turned = family != LabelFamily::kPairLabel;
     std::vector<std::string> order = {"CreateMaterial", "CreateCompanion", "CreatePrimitiveEntity"};
     if (turned) order.push_back("SetEntityTransform");
-    EXPECT_EQ(CallOrder(), order);
+    EXPECT_EQ(host_->entities.Ops(), order);
 
     ASSERT_EQ(host_->entities.Materials().size(), 1u);
     const Qx3DViewAPI::MaterialInfo& material = host_->entities.Materials()[0].info;
@@ -296,7 +290,7 @@ TEST_F(LabelEntitiesTest, TextEntityRecordsAndRectangle) {
   placement.TextCentre = {1, 2, 3.3};
   ASSERT_TRUE(CreateTextEntity(*m_, block_, placement, {1, 2, 2.5}, MakeText(t, d, n, 0.6, "DN300"), u));
 
-  EXPECT_EQ(CallOrder(), (std::vector<std::string>{"RenderTextImage", "CreateTexture", "CreateMaterial",
+  EXPECT_EQ(host_->entities.Ops(), (std::vector<std::string>{"RenderTextImage", "CreateTexture", "CreateMaterial",
                                                    "CreateCompanion", "CreateMeshEntity"}));
   // Font and colours.
   const Qx3DViewAPI::LogFont& font = host_->entities.font;

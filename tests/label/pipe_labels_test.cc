@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "label/reorient_labels.h"
 #include "label_fixture.h"
 
 namespace label_test {
@@ -500,6 +503,47 @@ TEST_F(PipeLabelTest, AFailedTextMakesNoArrow) {
   EXPECT_FALSE(CreatePipeLabel(*mng_, block_, record));
   EXPECT_TRUE(record.EntityIds.empty());
   EXPECT_EQ(entities_.primitive_calls, 0);
+}
+
+// Label data from the CAD side and settings from the file may hold any
+// double: tiny, subnormal, near the largest, infinite or not a number, in
+// points, directions and lengths alike. Collected, passed over by the view
+// and turned towards the viewer, they reach the host only as finite
+// geometry.
+TEST_F(PipeLabelTest, ExtremeNumbersReachTheHostOnlyAsFiniteGeometry) {
+  // The last two are not finite; `finite` draws only from the others.
+  const double values[] = {
+      0,     1e-320, -1e-320, 1e-170, -1e-170, 1,        -1,   0.5,
+      1e150, -1e150, 1e300,   -1e300, DBL_MAX, -DBL_MAX, kNaN, std::numeric_limits<double>::infinity()};
+  const double settings[] = {0, 1e-300, 0.2, 1, 1e10, 1e300, DBL_MAX};
+  std::mt19937_64 rng(1234);
+  std::uniform_int_distribution<int> any(0, 15), finite(0, 13), setting(0, 6);
+  const auto point = [&](bool finite_only) {
+    auto& pick = finite_only ? finite : any;
+    return ge::Point3d(values[pick(rng)], values[pick(rng)], values[pick(rng)]);
+  };
+  for (int i = 0; i < 400; ++i) {
+    SCOPED_TRACE(i);
+    if (i % 40 == 0) SetUp();  // a fresh module and scene now and then keeps the passes short
+    mng_->TotalLength = settings[setting(rng)];
+    mng_->LengthScale = settings[setting(rng)];
+    mng_->WidthScale = settings[setting(rng)];
+    mng_->ArrowTextDistance = settings[setting(rng)];
+    mng_->TextHeight = settings[setting(rng)];
+    mng_->ShowDistance = settings[setting(rng)];
+    const ge::Point3d o = point(true);
+    scene_.SetOriginOffset({o.x, o.y, o.z});
+    const ge::Point3d up = point(true);
+    LookFrom(point(true), point(true), {up.x, up.y, up.z});
+    EntityInfo model = PipeModel("P" + std::to_string(i), i % 2 ? texts::kGravityPipe : texts::kOrdinaryPipe,
+                                 LabelBlock("T", {point(false)}, {point(false)}, {point(false)}), PathBlock(0, {}));
+    scene_.AddModel(model);
+    CollectPipeLabel(model, block_);
+    UpdatePipeLabels(*mng_, block_, point(true));
+    QxVantAppAsynchCMDManager::ReorientLabels(*mng_, block_);
+    ExpectFiniteGeometry();
+    if (HasFailure()) return;
+  }
 }
 
 }  // namespace

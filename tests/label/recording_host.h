@@ -87,6 +87,12 @@ class RecordingEntities : public vanthost::HostEntities {
     for (const EntityCall& c : calls) n += c.op == op ? 1 : 0;
     return n;
   }
+  // The operations called, in order.
+  std::vector<std::string> Ops() const {
+    std::vector<std::string> ops;
+    for (const EntityCall& c : calls) ops.push_back(c.op);
+    return ops;
+  }
   int TransformCalls(const QxVant::ID& id) const {
     int n = 0;
     for (const EntityCall& c : calls) n += c.op == "SetEntityTransform" && c.id == id ? 1 : 0;

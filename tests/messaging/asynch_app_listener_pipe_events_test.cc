@@ -273,6 +273,44 @@ TEST_F(AppListenerTest, SceneScanReadsTheCollisionListsOfCustomPipes) {
   EXPECT_EQ(Store().PipeObjectIds.count("7"), 0u);
 }
 
+// The collision list is read before the name is looked at, so a pipe that is
+// not custom still brings its records; while the stored pipes are re-posted
+// the list is not read and a custom pipe gets its object regardless.
+TEST_F(AppListenerTest, SceneScanReadsCollisionsUnlessRepostingAndOnlyThenAsksForTheName) {
+  InsectInfo info;
+  info.firstPipe = "9";
+  info.secondPipe = "7";
+  info.intersects = true;
+  DataBinExtention list;
+  list.type = "PipeInsection";
+  list.blocks.emplace_back();
+  ASSERT_TRUE(EncodeInsectInfo(info, list.blocks.back()));
+
+  EntityInfo plain = PipeEntity("Plain.A_B_9");
+  plain.customData.children.push_back(list);
+  host_.Scene().AddModel(plain);
+  EXPECT_TRUE(Event(kEventSceneScan));
+  EXPECT_EQ(Store().PipeCollisions.count("9_7"), 1u);
+  EXPECT_TRUE(Store().PipeObjectIds.empty());
+
+  Store().Clear();
+  host_.Scene().PipeNode().ClearModels();
+  EntityInfo custom = PipeEntity("Custom.A_B_7");
+  custom.customData.children.push_back(list);
+  EntityInfo damaged = PipeEntity("Custom.A_B_8");
+  damaged.customData.children.push_back(list);
+  damaged.customData.children[0].blocks[0].resize(5);
+  host_.Scene().AddModel(custom);
+  host_.Scene().AddModel(damaged);
+  CAsynchAppListener& app = qxvant::Module::Get<CAsynchAppListener>();
+  app.RepostingPipes = true;
+  EXPECT_TRUE(Event(kEventSceneScan));
+  app.RepostingPipes = false;
+  EXPECT_TRUE(Store().PipeCollisions.empty());
+  EXPECT_EQ(Store().PipeObjectIds.count("7"), 1u);
+  EXPECT_EQ(Store().PipeObjectIds.count("8"), 1u);
+}
+
 TEST_F(AppListenerTest, SceneScanWithoutSceneDoesNothing) {
   host_.Scene().AddModel(PipeEntity("Custom.A_B_7"));
   vanthost::InterfaceSelection selection;

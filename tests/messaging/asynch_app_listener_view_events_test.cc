@@ -1,6 +1,9 @@
 // The application listener's view events: the label update once the view
 // has settled, pick mode, and the two-pipe pick sequence.
+#include <random>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "label/pipe_label_mng.h"
 #include "qxvant/message_ids.h"
@@ -88,6 +91,32 @@ TEST_F(AppListenerTest, ViewChangeJustBeforeTheTickCountWrapsIsNotHeldBack) {
   EXPECT_TRUE(Event(kEventPeriodic));
   EXPECT_TRUE(LabelPassRan());
   EXPECT_FALSE(Labels().ViewChangePending);
+}
+
+// Seeded random runs of view changes and periodic events on a rising clock:
+// a label pass runs exactly at the periodic events that come more than
+// 500 ms after the last view change not yet followed by a pass.
+TEST_F(AppListenerTest, RandomViewChangesAndPeriodicEventsUpdateAsTheStepsSay) {
+  std::mt19937 rng(500);
+  uint32_t now = 1000;
+  bool pending = false;
+  uint32_t stamp = 0;
+  for (int step = 0; step < 2000; ++step) {
+    now += static_cast<uint32_t>(rng() % 4 == 0 ? 495 + rng() % 12 : rng() % 300);
+    host_.SetClock(now);
+    if (rng() % 3 == 0) {
+      ASSERT_TRUE(Event(kEventViewChanged));
+      pending = true;
+      stamp = now;
+      continue;
+    }
+    const bool want = pending && now - stamp > 500;
+    PlantSentinel();
+    ASSERT_TRUE(Event(kEventPeriodic));
+    ASSERT_EQ(LabelPassRan(), want) << "step " << step << " at " << now << ", change at " << stamp;
+    if (want) pending = false;
+    ASSERT_EQ(Labels().ViewChangePending, pending) << "step " << step;
+  }
 }
 
 TEST_F(AppListenerTest, PeriodicEventNeedsTheViewAndEntryEight) {
@@ -199,6 +228,63 @@ TEST_F(PickTest, AfterAFailedQueryTheNextPickIsSkippedAndTheOneAfterPairsWithThe
   Pick("D");
   ASSERT_EQ(Labels().PairResults.size(), 1u);
   EXPECT_EQ(Labels().PairResults[0].Text, "bd");
+}
+
+// Seeded random pick sequences against the steps written out: which names
+// stay remembered after each pick and which pairs get their label.
+TEST_F(PickTest, RandomPickSequencesFollowThePairingSteps) {
+  const std::string handles[] = {"HA", "HB", "HC", "HD"};
+  std::mt19937 rng(9);
+  for (int round = 0; round < 60; ++round) {
+    Store().PipeCollisions.clear();
+    Labels().FirstPickedPipe.clear();
+    Labels().SecondPickedPipe.clear();
+    std::set<std::pair<std::string, std::string>> records;
+    for (int a = 0; a < 4; ++a) {
+      for (int b = a + 1; b < 4; ++b) {
+        if (rng() % 2 == 0) continue;
+        StoreCollision(handles[a], handles[b], handles[a] + handles[b]);
+        records.insert({handles[a], handles[b]});
+      }
+    }
+    std::string first;
+    std::string second;
+    for (int step = 0; step < 12; ++step) {
+      const int p = static_cast<int>(rng() % 4);
+      const std::string name = (!first.empty() && !second.empty()) ? "" : handles[p];
+      std::string paired;
+      if (first.empty()) {
+        first = name;
+      } else {
+        if (second.empty()) {
+          second = name;
+        } else {
+          first = second;
+          second = name;
+        }
+        if (second == first) second.clear();
+        if (!first.empty() && !second.empty()) {
+          const auto key = first < second ? std::make_pair(first, second) : std::make_pair(second, first);
+          if (records.count(key) != 0) {
+            paired = key.first + key.second;
+            first.clear();
+            second.clear();
+          }
+        }
+      }
+      Pick(std::string("ABCD").substr(p, 1));
+      const std::string where = "round " + std::to_string(round) + " step " + std::to_string(step);
+      ASSERT_EQ(Labels().FirstPickedPipe, first) << where;
+      ASSERT_EQ(Labels().SecondPickedPipe, second) << where;
+      if (!paired.empty()) {
+        ASSERT_EQ(Labels().PairResults.size(), 1u) << where;
+        EXPECT_EQ(Labels().PairResults[0].Text, paired) << where;
+        Labels().PairResults.clear();
+      } else {
+        EXPECT_TRUE(Labels().PairResults.empty()) << where;
+      }
+    }
+  }
 }
 
 TEST_F(PickTest, NothingHappensOutsidePickModeOrWithoutTheInterfaces) {

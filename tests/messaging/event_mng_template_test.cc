@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -260,7 +262,10 @@ TEST(Identifiers, KindsAndListenerIdsHaveTheirTextForms) {
       {ID_PIPE_SET_CAMERA, "{387FA85F-9F55-4A11-A96E-DCE4B59E4923}"},
       {ID_PIPE_QUERY_INSECTION, "{746A82BD-673A-4EF7-AD75-46C867ADC6E7}"},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.id, QxVant::IdFromText(c.text)) << c.text;
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.id, QxVant::IdFromText(c.text)) << c.text;
+    EXPECT_EQ(QxVant::IdToText(c.id), c.text);
+  }
 }
 
 TEST(Identifiers, EqualityIsByteWise) {
@@ -287,6 +292,30 @@ TEST(Identifiers, TheSixteenBytesAreLaidOutAsAGuid) {
   std::memcpy(&copy, expected, sizeof copy);
   EXPECT_EQ(copy, id);
   EXPECT_EQ(QxVant::IdToText(copy), "{00112233-4455-6677-8899-AABBCCDDEEFF}");
+}
+
+// The byte image: a little-endian 32-bit field, two little-endian 16-bit
+// fields, then 8 bytes in order, as the text form reads them. Random bytes,
+// written as text by hand and parsed, give back the same 16 bytes.
+TEST(Identifiers, TextAndBytesAgreeOnRandomIdentifiers) {
+  std::mt19937 rng(116);
+  for (int round = 0; round < 3000; ++round) {
+    uint8_t bytes[16];
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>(rng());
+    char text[64];
+    std::snprintf(text, sizeof text,
+                  (round % 2) ? "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}"
+                              : "{%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x}",
+                  bytes[3], bytes[2], bytes[1], bytes[0], bytes[5], bytes[4], bytes[7], bytes[6], bytes[8], bytes[9],
+                  bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
+    const QxVant::ID id = QxVant::IdFromText(text);
+    uint8_t image[16];
+    std::memcpy(image, &id, sizeof image);
+    ASSERT_EQ(std::memcmp(image, bytes, 16), 0) << text;
+    QxVant::ID other = id;
+    other.data4[7] ^= 1;  // the last byte alone makes them differ
+    EXPECT_FALSE(other == id);
+  }
 }
 
 TEST(Records, DataBinExtentionCopiesAreDeep) {

@@ -264,6 +264,9 @@ const Damage kDamaged[] = {
     {"insect", "000200000061000002000000620001", 15},  // intersects, but no points
     {"path", "000000000000e03f", 8},                   // no count
     {"path", "000000000000e03fe8030000000000000000f03f", 8},  // 1000 points announced
+    // three points announced, two there: the points read are kept, yet the
+    // stop is the count, not the last coordinate read
+    {"path", "000000000000e03f03000000000000000000f03f00000000000000400000000000000840000000000000104000000000000014400000000000001840", 8},
     {"pipelabel", "0001000000000100000000000000", 6},  // axis points cut
     {"camera", "000000000000f03f000000000000004000000000000008400000000000001040000000000000144000000000000018", 40},
     {"extents", "", 0},

@@ -73,4 +73,23 @@ TEST(GenerateCommand, ACountOutOfRangeIsAMisuseThatNamesTheRange) {
   }
 }
 
+TEST(GenerateCommand, ASeedThatIsNoUnsignedNumberIsAMisuse) {
+  // Not taken as the largest seed: that would give one scene for all three.
+  for (const char* seed : {"-1", "99999999999999999999", "x", "1.5", ""}) {
+    SCOPED_TRACE(seed);
+    const tooltest::ToolResult result = RunTool({"generate", "--pipes", "1", "--seed", seed});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_TRUE(result.out.empty());
+    ASSERT_EQ(result.ErrLines().size(), 1u) << result.err;
+    EXPECT_NE(result.err.find("--seed"), std::string::npos) << result.err;
+  }
+  EXPECT_EQ(Generate("1", "18446744073709551615"), Generate("1", "18446744073709551615"));
+}
+
+TEST(GenerateCommand, NumbersAreDecimalWhateverTheirLeadingZeros) {
+  EXPECT_EQ(Generate("010", "07"), Generate("10", "7"));
+  const std::string about = json::parse(Generate("010", "1"))["about"];
+  EXPECT_NE(about.find("--pipes 10 --seed 1:"), std::string::npos) << about;
+}
+
 }  // namespace
