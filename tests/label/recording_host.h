@@ -35,6 +35,7 @@ struct EntityCall {
   std::string op;
   QxVant::ID id;
   int32_t number = 0;
+  Qx3DViewAPI::AcGeMatrix3d matrix;  // SetEntityTransform's matrix
 };
 
 class RecordingEntities : public vanthost::HostEntities {
@@ -71,7 +72,9 @@ class RecordingEntities : public vanthost::HostEntities {
     return Log("CreateCompanion", id, n) && Base::CreateCompanion(id, n);
   }
   bool SetEntityTransform(const QxVant::ID& id, const QxVant::APP::AcGeMatrix3d& matrix, int32_t n) override {
-    return Log("SetEntityTransform", id, n) && Base::SetEntityTransform(id, matrix, n);
+    const bool answer = Log("SetEntityTransform", id, n);
+    calls.back().matrix = matrix;
+    return answer && Base::SetEntityTransform(id, matrix, n);
   }
   bool DeleteEntity(const QxVant::ID& id) override { return Log("DeleteEntity", id, 0) && Base::DeleteEntity(id); }
   bool DeleteCompanion(const QxVant::ID& id) override {
@@ -113,7 +116,7 @@ class RecordingEntities : public vanthost::HostEntities {
  private:
   // Logs the call; false when it is the one to refuse.
   bool Log(const char* op, const QxVant::ID& id, int32_t n) {
-    calls.push_back({op, id, n});
+    calls.push_back({op, id, n, {}});
     return refuse != op;
   }
 };
