@@ -1,5 +1,6 @@
 #include "qxvant/codec/data_block_ext.h"
 
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <typeinfo>
@@ -127,14 +128,71 @@ bool AddRecordSize(const DataBinExtention& record, int depth, uint64_t& total) {
   return true;
 }
 
-bool AddEntitySize(const EntityInfo& entity, int depth, uint64_t& total) {
-  if (depth >= CDataBlockExt::kMaxDepth) return false;
+// An entity's own fields and its child count, its children aside.
+bool AddEntityOwnSize(const EntityInfo& entity, uint64_t& total) {
   total += StringSize(entity.name) + 1 + 4 + ImagesSize(entity.triangles) + 4 + 4 + 4;
   for (const MeshInfo& mesh : entity.meshes) total += MeshSize(mesh);
   for (const TextInfo& text : entity.texts) total += TextSize(text);
-  if (!AddRecordSize(entity.customData, 0, total)) return false;
+  return AddRecordSize(entity.customData, 0, total);
+}
+
+bool AddEntitySize(const EntityInfo& entity, int depth, uint64_t& total) {
+  if (depth >= CDataBlockExt::kMaxDepth) return false;
+  if (!AddEntityOwnSize(entity, total)) return false;
   return VisitEntities(entity.children,
                        [&](const EntityInfo& child) { return AddEntitySize(child, depth + 1, total); });
+}
+
+// The room an entity write reserves. A scene of many like children (pipes)
+// is not walked twice, once for its size and once to write it, a tree that
+// does not fit the cache: one child picked at random from each of kSampled
+// even stretches of the list is sized, and when none of them is more than
+// twice the size of another the rest are taken to be like them, with a
+// sixteenth to spare (the write grows its buffer where that was too
+// little). Children of unlike sizes are all sized, so that a few large ones
+// among the sampled do not reserve room for every child as large. The
+// picks are random so that a tree cannot place its few large children
+// where a fixed stride would look and have the write reserve, and fill,
+// room for every child as large: that now takes every pick landing on one,
+// which for a tree of mostly small children does not happen.
+constexpr std::size_t kSampled = 64;
+
+// A cheap, unpredictable sequence for the picks (splitmix64 over a
+// per-thread state seeded from the clock); the bytes written never depend
+// on it, only the room reserved first.
+uint64_t NextPick() {
+  thread_local uint64_t state =
+      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+      reinterpret_cast<uintptr_t>(&state);
+  uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+bool AddEntityRoom(const EntityInfo& entity, uint64_t& total) {
+  const std::size_t count = entity.children.size();
+  if (count <= 4 * kSampled) return AddEntitySize(entity, 0, total);
+  uint64_t sample = 0;
+  uint64_t smallest = std::numeric_limits<uint64_t>::max();
+  uint64_t largest = 0;
+  for (std::size_t i = 0; i < kSampled; ++i) {
+    uint64_t size = 0;
+    const std::size_t first = i * count / kSampled;
+    const std::size_t stretch = (i + 1) * count / kSampled - first;
+    const std::size_t pick = first + static_cast<std::size_t>(NextPick() % stretch);
+    if (!AddEntitySize(entity.children[pick], 1, size)) return false;
+    sample += size;
+    smallest = size < smallest ? size : smallest;
+    largest = size > largest ? size : largest;
+  }
+  if (largest > 2 * smallest) return AddEntitySize(entity, 0, total);
+  if (!AddEntityOwnSize(entity, total)) return false;
+  const uint64_t each = sample / kSampled + 1;
+  if (each > std::numeric_limits<uint64_t>::max() / 2 / count) return false;
+  const uint64_t children = each * count;
+  total += children + children / 16;
+  return true;
 }
 
 }  // namespace
@@ -223,6 +281,16 @@ bool CDataBlockExt::PutRaw(const void* data, std::size_t count) {
   // WriteBytes counts in int; every caller's count (a block, an id, a
   // colour) was checked against that already.
   return WriteBytes(data, static_cast<int>(count));
+}
+
+uint8_t* CDataBlockExt::PrepareGrown(std::size_t count) {
+  try {
+    return Prepare(count);
+  } catch (const MemoryFileError&) {
+    return nullptr;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 bool CDataBlockExt::WriteByte(uint8_t value) {
@@ -413,8 +481,7 @@ std::size_t RecordHeadSize(const DataBinExtention& record) {
   return total <= std::numeric_limits<std::size_t>::max() ? static_cast<std::size_t>(total) : 0;
 }
 
-void EncodeRecordHead(uint8_t* at, const DataBinExtention& record) {
-  const platform::CharReversal reversal;
+void EncodeRecordHead(uint8_t* at, const DataBinExtention& record, const platform::CharReversal& reversal) {
   EncodeId(at, record.id);
   at = EncodeString(at + kIdSize, record.caption, reversal);
   at = EncodeString(at, record.type, reversal);
@@ -432,19 +499,28 @@ void EncodeRecordHead(uint8_t* at, const DataBinExtention& record) {
 }  // namespace
 
 bool CDataBlockExt::WriteRecord(const DataBinExtention& record, int depth) {
+  if (direct_) return WriteRecordTree(record, depth, platform::CharReversal());
+  return WriteRecordFields(record, depth);
+}
+
+// The code page is read once for the whole tree.
+bool CDataBlockExt::WriteRecordTree(const DataBinExtention& record, int depth,
+                                    const platform::CharReversal& reversal) {
   if (depth >= kMaxDepth) return false;
-  if (direct_) {
-    const std::size_t size = RecordHeadSize(record);
-    uint8_t* at = size != 0 ? PrepareInPlace(size) : nullptr;
-    if (at != nullptr) {
-      EncodeRecordHead(at, record);
-      Commit(size);
-      for (const DataBinExtention& child : record.children) {
-        if (!WriteRecord(child, depth + 1)) return false;
-      }
-      return true;
-    }
+  const std::size_t size = RecordHeadSize(record);
+  uint8_t* at = size != 0 ? PrepareInPlace(size) : nullptr;
+  if (at == nullptr && size != 0) at = PrepareGrown(size);
+  if (at == nullptr) return WriteRecordFields(record, depth);
+  EncodeRecordHead(at, record, reversal);
+  Commit(size);
+  for (const DataBinExtention& child : record.children) {
+    if (!WriteRecordTree(child, depth + 1, reversal)) return false;
   }
+  return true;
+}
+
+bool CDataBlockExt::WriteRecordFields(const DataBinExtention& record, int depth) {
+  if (depth >= kMaxDepth) return false;
   uint8_t id[kIdSize];
   EncodeId(id, record.id);
   if (!PutRaw(id, sizeof id)) return false;
@@ -569,7 +645,7 @@ bool CDataBlockExt::ReadText(TextInfo& text) {
 // ---------------------------------------------------------------- entity
 
 bool CDataBlockExt::WriteEntity(const EntityInfo& entity) {
-  WriteScope scope(*this, [&](uint64_t& total) { return AddEntitySize(entity, 0, total); });
+  WriteScope scope(*this, [&](uint64_t& total) { return AddEntityRoom(entity, total); });
   return WriteEntityAt(entity, 0);
 }
 
@@ -640,6 +716,7 @@ bool CDataBlockExt::WriteEntityAt(const EntityInfo& entity, int depth) {
   if (direct_) {
     const std::size_t size = EntityHeadSize(entity);
     uint8_t* at = size != 0 ? PrepareInPlace(size) : nullptr;
+    if (at == nullptr && size != 0) at = PrepareGrown(size);
     if (at != nullptr) {
       EncodeEntityHead(at, entity);
       Commit(size);

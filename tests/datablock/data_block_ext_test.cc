@@ -225,6 +225,66 @@ TEST(PlainAndDerivedWritersTest, GiveTheSameBytes) {
   }
 }
 
+// A scene of many like children is not sized child by child before it is
+// written: its room comes from a few of them. Children unlike those few
+// (one far larger than the rest; sizes a little apart; sizes spread far,
+// every third child large) still give the bytes of the field-by-field
+// writer, and the taken block keeps no more room than a block grown write
+// by write.
+TEST(PlainAndDerivedWritersTest, ManyChildrenOfUnequalSizes) {
+  std::vector<EntityInfo> scenes;
+  EntityInfo last_large;
+  last_large.children.assign(600, Entity(0));
+  last_large.children.back().customData.blocks.push_back(Bytes(300000, 7));
+  scenes.push_back(last_large);
+  std::mt19937 random(5);
+  for (int round = 0; round < 3; ++round) {
+    EntityInfo alike;
+    alike.children.resize(300 + 200 * round);
+    for (EntityInfo& child : alike.children) {
+      child.name = "P_" + std::to_string(random() % 1000);
+      child.customData.blocks.push_back(Bytes(1000 + random() % 900, 3));
+    }
+    scenes.push_back(alike);
+  }
+  EntityInfo apart;
+  apart.children.resize(900);
+  for (std::size_t i = 0; i < apart.children.size(); i += 3) apart.children[i].customData.blocks.push_back(Bytes(20000, 9));
+  scenes.push_back(apart);
+  for (std::size_t i = 0; i < scenes.size(); ++i) {
+    SCOPED_TRACE(i);
+    CDataBlockExt plain;
+    CountingStream derived;
+    EXPECT_TRUE(plain.WriteEntity(scenes[i]));
+    EXPECT_TRUE(derived.WriteEntity(scenes[i]));
+    const Bytes bytes = plain.TakeBytes();
+    EXPECT_EQ(bytes, derived.TakeBytes());
+    EXPECT_LE(bytes.capacity() - bytes.size(), bytes.size() / 8);
+    CDataBlockExt in;
+    in.AttachBlock(bytes);
+    EntityInfo back;
+    ASSERT_TRUE(in.ReadEntity(back));
+    ExpectSame(back, scenes[i]);
+  }
+}
+
+// A tree of mostly empty children whose few large ones sit where a fixed
+// stride of samples would look: the room reserved must stay near what the
+// write needs, not room for every child as large (here 64 MB for 7 MB).
+TEST(PlainAndDerivedWritersTest, LargeChildrenAtEvenStepsDoNotInflateTheRoom) {
+  constexpr std::size_t kChildren = 640;
+  EntityInfo scene;
+  scene.children.resize(kChildren);
+  for (std::size_t i = 0; i < 64; ++i) {
+    scene.children[i * kChildren / 64].customData.blocks.push_back(Bytes(100000, 5));
+  }
+  for (int round = 0; round < 5; ++round) {
+    CDataBlockExt out;
+    ASSERT_TRUE(out.WriteEntity(scene));
+    EXPECT_LE(out.Capacity(), 2 * out.GetLength()) << round;
+  }
+}
+
 // ------------------------------------------------------------- round trips
 
 TEST(RoundTripTest, StringList) {

@@ -17,6 +17,10 @@
 #include "qxvant/data_bin_extention.h"
 #include "qxvant/entity_records.h"
 
+namespace platform {
+class CharReversal;
+}  // namespace platform
+
 namespace datablock {
 
 using Qx3DViewAPI::DataBinExtention;
@@ -50,6 +54,11 @@ class CDataBlockExt : public CDataBlockFile {
 
  private:
   bool WriteRecord(const DataBinExtention& record, int depth);
+  // A plain stream's record and its children, each record's own fields in
+  // one piece where they fit their length fields.
+  bool WriteRecordTree(const DataBinExtention& record, int depth, const platform::CharReversal& reversal);
+  // Field by field, through the virtual writers for a derived stream.
+  bool WriteRecordFields(const DataBinExtention& record, int depth);
   bool ReadRecord(DataBinExtention& record, int depth);
   bool WriteEntityAt(const EntityInfo& entity, int depth);
   // What follows an entity's text count: its texts, custom data and children.
@@ -93,6 +102,9 @@ class CDataBlockExt : public CDataBlockFile {
   bool PutDouble(double value);
   bool PutByte(uint8_t value);
   bool PutRaw(const void* data, std::size_t count);
+  // Room for a record's fields written in one piece where the reserved
+  // room ran out (PrepareInPlace gave none); null when memory runs out.
+  uint8_t* PrepareGrown(std::size_t count);
 
   bool direct_ = false;  // set by the outermost record read or write
   std::size_t claimed_ = 0;
