@@ -13,22 +13,35 @@ constexpr char kBlockEntityMark[] = ".BlockEntity";
 constexpr std::size_t kMarkSize = sizeof kBlockEntityMark - 1;
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
+// The '_'-fields of one '.'-component as far as the key needs them.
+struct Fields {
+  int separators = 0;         // counted up to three
+  std::size_t third = 0;      // where the third field starts
+  std::size_t third_end = 0;  // the third separator, once there is one
+};
+
 }  // namespace
 
 // Every entity of an exchange or a document comes through here, so the name
-// is walked by characters once for its points and once for the fields of its
-// last component, and nothing is copied but the key. The mark, the points
-// and the separators are ASCII, and no code page has a lead byte below 0x80:
-// a mark that starts on a character boundary also ends on one.
+// is walked by characters once, noting its last three points and the fields
+// of the components that may hold the key, and nothing is copied but the
+// key. The mark, the points and the separators are ASCII, and no code page
+// has a lead byte below 0x80: a mark that starts on a character boundary
+// also ends on one, and the character before a point is never a lead byte
+// waiting for its trail, so a component walks the same inside the name as
+// cut out of it.
 bool GetPipeKey(const std::string& name, std::string& key) {
   const bool* lead = platform::LeadByteTable();
   const char* text = name.data();
   const std::size_t size = name.size();
 
   // The last three '.' characters, last first, and whether the mark starts
-  // at one of them.
+  // at one of them; the fields of the component being walked and of the two
+  // that end at the last two points.
   std::size_t points[3] = {kNone, kNone, kNone};
   bool block_entity = false;
+  Fields fields;
+  Fields before_points[2];
   for (std::size_t pos = 0; pos < size;) {
     const auto byte = static_cast<unsigned char>(text[pos]);
     if (lead[byte] && pos + 1 < size) {
@@ -41,43 +54,31 @@ bool GetPipeKey(const std::string& name, std::string& key) {
       points[0] = pos;
       block_entity = block_entity ||
                      (size - pos >= kMarkSize && std::memcmp(text + pos, kBlockEntityMark, kMarkSize) == 0);
+      before_points[1] = before_points[0];
+      before_points[0] = fields;
+      fields = Fields();
+    } else if (byte == '_' && fields.separators < 3) {
+      ++fields.separators;
+      if (fields.separators == 2) fields.third = pos + 1;
+      if (fields.separators == 3) fields.third_end = pos;
     }
     ++pos;
   }
 
   // A block entity is named "<pipe>.BlockEntity.<n>": the two trailing
-  // components go (as many as there are) to reach the pipe's own name.
+  // components go (as many as there are) to reach the pipe's own name,
+  // which ends at the point before them.
+  const Fields* own = &fields;
   std::size_t end = size;
-  int last = 0;  // points[last]: the last '.' before `end`
   if (block_entity) {
-    for (int cut = 0; cut < 2 && points[last] != kNone; ++cut) end = points[last++];
+    const int cut = points[1] != kNone ? 1 : 0;
+    own = &before_points[cut];
+    end = points[cut];
   }
-  const std::size_t start = points[last] == kNone ? 0 : points[last] + 1;
-
-  // The third '_'-field of [start, end). A lead byte just before `end` is a
-  // character of its own there, as in the name cut at `end`; a '_' trail
-  // byte stays inside its field.
-  int separators = 0;
-  std::size_t field = start;
-  for (std::size_t pos = start; pos < end;) {
-    const auto byte = static_cast<unsigned char>(text[pos]);
-    if (lead[byte] && pos + 1 < end) {
-      pos += 2;
-      continue;
-    }
-    if (byte == '_') {
-      ++separators;
-      if (separators == 2) {
-        field = pos + 1;
-      } else if (separators == 3) {
-        key.assign(text + field, pos - field);
-        return true;
-      }
-    }
-    ++pos;
-  }
-  if (separators < 2) return false;
-  key.assign(text + field, end - field);
+  // The third field, up to its separator or the component's end.
+  if (own->separators < 2) return false;
+  const std::size_t key_end = own->separators == 3 ? own->third_end : end;
+  key.assign(text + own->third, key_end - own->third);
   return true;
 }
 

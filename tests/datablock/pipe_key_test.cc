@@ -69,17 +69,19 @@ bool KeyByTextHelpers(const std::string& name, std::string& key) {
   return true;
 }
 
-// Random names of separators, marks, ASCII and double-byte characters whose
-// trail byte is '_' or '.'-like, and lone lead bytes at the end, in code
-// pages with and without lead bytes: the one-walk key is the helpers' key.
+// Random names of separators, marks, components with fields of their own,
+// ASCII and double-byte characters whose trail byte is '_' or '.'-like, and
+// lone lead bytes at the end, in code pages with and without lead bytes:
+// the one-walk key is the helpers' key.
 TEST(PipeKey, FindsWhatTheTextHelpersFind) {
   const uint32_t code_page = platform::CodePage();
   const std::vector<std::string> pieces = {".", "_", "A", "7", "Custom", ".BlockEntity", "BlockEntity", "\xB4\x5F",
-                                           "\xB9\xDC", "\x81\x2E", "\xE9", "\x5F", ".BlockEntity.3"};
+                                           "\xB9\xDC", "\x81\x2E", "\xE9", "\x5F", ".BlockEntity.3", "x.y_z_",
+                                           "_DN150_", "..", "__"};
   std::mt19937 random(14);
   std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1);
   std::uniform_int_distribution<int> length(0, 12);
-  for (uint32_t page : {platform::kCodePageGbk, 932u, 1252u}) {
+  for (uint32_t page : {platform::kCodePageGbk, 932u, 1361u, 1252u}) {
     platform::SetCodePage(page);
     for (int round = 0; round < 20000; ++round) {
       std::string name;
