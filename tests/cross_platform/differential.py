@@ -6,7 +6,8 @@ of the settings file, which the system's profile function writes, and
 doubles within 1e-12 of the record's scale: the mingw-w64 runtime's x87 sine
 and cosine reduce their argument with a 66-bit pi, so sin(pi) is
 1.2246063538223773e-16 there and 1.2246467991473532e-16 elsewhere), the
-data block bytes of random records and their decoding, damaged blocks, and
+data block bytes of random records and their decoding, damaged blocks and
+blocks with counts whose sizes wrap a 32-bit size_t, and
 every double-byte cell of code page 936 (all exact), and the scene that
 `generate` writes for a seed (exact: its blocks are bytes).
 
@@ -177,6 +178,17 @@ def main():
             raw[r.randrange(len(raw))] ^= 1 << r.randrange(8)
             same("decode of a cut " + kind, ["block", "decode", "--as", kind, "--hex"], cut.hex().encode())
             same("decode of a damaged " + kind, ["block", "decode", "--as", kind, "--hex"], bytes(raw).hex().encode())
+
+    # Counts whose byte sizes wrap a 32-bit size_t (200 * 21474837 = 2^32 + 104).
+    for n in (21474837, 0x7FFFFFFF, 0xFFFFFFFF):
+        count = struct.pack("<I", n)
+        empty_text = bytes.fromhex("000100000000")
+        for kind, block in (("triangles", count + bytes(104)), ("strings", count + bytes(16)),
+                            ("path", bytes(8) + count + bytes(16)), ("pipelabel", empty_text + count + bytes(24)),
+                            ("mesh", count + bytes(40)), ("entity", empty_text + bytes(5) + count + bytes(64)),
+                            ("record", bytes(16) + empty_text * 2 + bytes(4) + count + bytes(8))):
+            same("decode of a %s counting %d" % (kind, n), ["block", "decode", "--as", kind, "--hex"],
+                 block.hex().encode())
 
     cells = [bytes([b]) for b in range(0x80, 0x100)]
     cells += [bytes([lead, trail]) for lead in range(0x81, 0xFF) for trail in range(0x40, 0x100)]
