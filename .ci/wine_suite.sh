@@ -4,6 +4,8 @@
 # mingw-w64, checks what the DLL is, exports and imports, and runs the test
 # suite under wine in a prefix of the target's own word size.
 # Usage: .ci/wine_suite.sh windows|windows32 [--conformance] [CTEST ARGS...]
+# Then, beside a Linux build in build/default, the differential of the two
+# builds (tests/cross_platform/differential.py).
 # --conformance builds only what an installed package holds (the DLL, the
 # tools stand-in, the codec, vanthost.exe, the example plug-in, the DLL alone
 # in a folder without the tools library) and runs the
@@ -88,4 +90,9 @@ if ((conformance)); then
   ctest --preset "$preset" -j"$jobs" -L scenarios "${retry[@]}" "$@"
 else
   ctest --preset "$preset" -j"$jobs" "${retry[@]}" "$@"
+fi
+# The same inputs through the Linux build (when there is one) and this one:
+# scenario reports, generated scenes, block bytes and code page cells.
+if [[ -x build/default/tool/vanthost ]]; then
+  tests/cross_platform/differential.py build/default "build/$preset"
 fi

@@ -24,11 +24,35 @@ constexpr char kArrowSection[] = "ArrowData";
 constexpr char kDistanceSection[] = "Distance";
 constexpr char kTextSection[] = "Text";
 
-// atof rules: the leading numeric part counts, anything else gives 0. A text
-// such as "1e999" or "nan" would give an infinity or NaN that no length or
-// distance can use; those give 0 as well.
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// atof rules: the leading numeric part counts, anything else gives 0. That
+// part is taken as the Windows runtime's atof takes it, whatever the system:
+// blanks, a sign, digits with at most one point, an exponent marked e, E, d
+// or D; no hexadecimal form, no infinity or NaN (a C99 runtime would read
+// "0x10" as 16). A text such as "1e999" would give an infinity that no
+// length or distance can use; it gives 0 as well.
 double ParseNumber(const std::string& text) {
-  const double value = std::atof(text.c_str());
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  std::string number;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) number += text[i++];
+  std::size_t digits = 0;
+  for (; i < text.size() && IsDigit(text[i]); ++i, ++digits) number += text[i];
+  if (i < text.size() && text[i] == '.') {
+    number += text[i++];
+    for (; i < text.size() && IsDigit(text[i]); ++i, ++digits) number += text[i];
+  }
+  if (digits == 0) return 0.0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
+    std::string exponent = "e";
+    std::size_t j = i + 1;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) exponent += text[j++];
+    const std::size_t first_digit = j;
+    for (; j < text.size() && IsDigit(text[j]); ++j) exponent += text[j];
+    if (j > first_digit) number += exponent;
+  }
+  const double value = std::atof(number.c_str());
   return std::isfinite(value) ? value : 0.0;
 }
 

@@ -23,7 +23,6 @@ using Qx3DViewAPI::MeshInfo;
 constexpr double kRadius = 0.15;
 constexpr int kSides = 8;
 constexpr double kCell = 10.0;  // metres between the pipes' start points
-constexpr double kPi = 3.14159265358979323846;
 const Qx3DViewAPI::Colour kPipeColour = {160, 165, 172, 255};
 
 // clang-format off
@@ -77,12 +76,18 @@ MeshInfo TubeMesh(const Vec& from, const Vec& to) {
   Vec side = Cross(along, {0, 0, 1});
   side = std::sqrt(side[0] * side[0] + side[1] * side[1] + side[2] * side[2]) < 1e-6 ? Vec{1, 0, 0} : Unit(side);
   const Vec up = Cross(side, along);
+  // The ring's directions in the side-up plane, every eighth of a turn, as
+  // exact values: a C runtime's sine of a multiple of pi is only near zero,
+  // and not the same near zero on every system, and the same seed must give
+  // the same bytes wherever the tool runs.
+  static_assert(kSides == 8, "the ring is eight directions");
+  const double h = std::sqrt(0.5);
+  const double directions[kSides][2] = {{1, 0}, {h, h}, {0, 1}, {-h, h}, {-1, 0}, {-h, -h}, {0, -1}, {h, -h}};
   MeshInfo mesh;
   mesh.colour = kPipeColour;
   for (const Vec& centre : {from, to}) {
     for (int k = 0; k < kSides; ++k) {
-      const double angle = 2 * kPi * k / kSides;
-      const Vec offset = Add(Scale(kRadius * std::cos(angle), side), Scale(kRadius * std::sin(angle), up));
+      const Vec offset = Add(Scale(kRadius * directions[k][0], side), Scale(kRadius * directions[k][1], up));
       Qx3DViewAPI::VertexInfo vertex;
       const Vec position = Add(centre, offset);
       const Vec normal = Unit(offset);

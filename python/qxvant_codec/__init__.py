@@ -24,7 +24,8 @@ __all__ = ["CODE_PAGE", "DecodeError", "BlockWriter", "BlockReader", "KINDS", "e
            "ID_REQ_QUERY", "ID_REQ_NOTIFY", "ID_PIPE_ADD_ENTITY", "ID_PIPE_DEL_ENTITY",
            "ID_PIPE_SET_EXTENTS", "ID_PIPE_SET_CAMERA", "ID_PIPE_QUERY_INSECTION"]
 
-# Python's gbk codec is the code page 936 of the system's texts.
+# Python's gbk codec is the code page 936 of the system's texts, with the
+# private-use cells below.
 CODE_PAGE = "gbk"
 
 ID_REQ_QUERY = "{B39EA0A0-A6A3-4EDF-AF78-2BF13C22616C}"
@@ -87,13 +88,52 @@ def _stored_form(data):
     return b"".join(reversed(rest)) + data[:1]
 
 
+# Code page 936 as Windows converts it gives every double-byte cell a
+# character: the user-defined areas of GBK (rows AA-AF, rows F8-FE, the block
+# A140-A7A0) and the free cells of its symbol rows are U+E000-U+E864, in that
+# order. Python's gbk codec lacks them; they are added here, as the C++ codec
+# has them on every system.
+_FREE_CELLS = (  # (first character, its cell, count), U+E766 on
+    (0xE766, 0xA2AB, 6), (0xE76C, 0xA2E3, 2), (0xE76E, 0xA2EF, 2), (0xE770, 0xA2FD, 2), (0xE772, 0xA4F4, 11),
+    (0xE77D, 0xA5F7, 8), (0xE785, 0xA6B9, 8), (0xE78D, 0xA6D9, 7), (0xE794, 0xA6EC, 2), (0xE796, 0xA6F3, 1),
+    (0xE797, 0xA6F6, 9), (0xE7A0, 0xA7C2, 15), (0xE7AF, 0xA7F2, 13), (0xE7BC, 0xA896, 11), (0xE7C7, 0xA8BC, 1),
+    (0xE7C8, 0xA8BF, 1), (0xE7C9, 0xA8C1, 4), (0xE7CD, 0xA8EA, 21), (0xE7E2, 0xA958, 1), (0xE7E3, 0xA95B, 1),
+    (0xE7E4, 0xA95D, 3), (0xE7E7, 0xA989, 13), (0xE7F4, 0xA997, 13), (0xE801, 0xA9F0, 15), (0xE810, 0xD7FA, 5),
+    (0xE815, 0xFE50, 47), (0xE844, 0xFE80, 33))
+
+
+def _private_cells():
+    cells = {}
+    unit = 0xE000
+    for first_lead, last_lead, trails in ((0xAA, 0xAF, range(0xA1, 0xFF)), (0xF8, 0xFE, range(0xA1, 0xFF)),
+                                          (0xA1, 0xA7, [t for t in range(0x40, 0xA1) if t != 0x7F])):
+        for lead in range(first_lead, last_lead + 1):
+            for trail in trails:
+                cells[chr(unit)] = bytes([lead, trail])
+                unit += 1
+    for first, cell, count in _FREE_CELLS:
+        for k in range(count):
+            cells[chr(first + k)] = bytes([(cell + k) >> 8, (cell + k) & 0xFF])
+    return cells
+
+
+_CELL_OF = _private_cells()
+_CHARACTER_OF = {cell: character for character, cell in _CELL_OF.items()}
+
+
 def _text_bytes(text):
     if isinstance(text, (bytes, bytearray)):
         return bytes(text)
     if isinstance(text, dict) and set(text) == {"bytes"}:
         return bytes.fromhex(text["bytes"])
     if isinstance(text, str):
-        return text.encode(CODE_PAGE)
+        try:
+            return text.encode(CODE_PAGE)
+        except UnicodeEncodeError:
+            out = bytearray()
+            for character in text:  # raises for a character that has no cell
+                out += _CELL_OF[character] if character in _CELL_OF else character.encode(CODE_PAGE)
+            return bytes(out)
     raise TypeError("a text is a str, bytes or {'bytes': hex}, not %r" % (text,))
 
 
@@ -102,7 +142,17 @@ def _text_value(data):
     try:
         return data.decode(CODE_PAGE)
     except UnicodeDecodeError:
-        return data
+        pass
+    out = []
+    for character in _chars(data):
+        if character in _CHARACTER_OF:
+            out.append(_CHARACTER_OF[character])
+            continue
+        try:
+            out.append(character.decode(CODE_PAGE))
+        except UnicodeDecodeError:
+            return data
+    return "".join(out)
 
 
 def id_bytes(text):

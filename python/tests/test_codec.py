@@ -35,6 +35,7 @@ CASES = [
     ("string", {"bytes": "a1a2b1"}),   # a lead byte alone at the end: stored so that it reads back
     ("string", {"bytes": "41a1"}),     # ... and where no stored form can
     ("string", {"bytes": "b1a1a2b1c1"}),
+    ("string", "管\ue000_\ue4c7\ue864线"),  # user-defined cells AAA1, A141, FEA0
     ("strings", ["7", "场景.管线", ""]),
     ("strings", []),
     ("record", {}),
@@ -90,6 +91,20 @@ class ByteExactForms(unittest.TestCase):
         # that the stored form reads back as the text.
         self.assertEqual(qc.encode("string", {"bytes": "a1a2b1"}).hex(), "0004000000a2b1a100")
         self.assertEqual(qc.decode("string", qc.encode("string", {"bytes": "a1a2b1"})), b"\xa1\xa2\xb1")
+
+    def test_user_defined_cells_are_private_use_characters(self):
+        # As code page 936 converts them on Windows: every double-byte cell
+        # is a character, the user-defined ones in the Private Use Area.
+        for character, cell in (("\ue000", "aaa1"), ("\ue233", "affe"), ("\ue234", "f8a1"), ("\ue4c6", "a140"),
+                                ("\ue505", "a180"), ("\ue765", "a7a0"), ("\ue766", "a2ab"), ("\ue864", "fea0")):
+            self.assertEqual(qc.encode("string", character).hex(), "0003000000" + cell + "00")
+            self.assertEqual(qc.decode("string", bytes.fromhex("0003000000" + cell + "00")), character)
+        cells = [bytes([lead, trail]) for lead in range(0x81, 0xFF) for trail in range(0x40, 0xFF) if trail != 0x7F]
+        characters = {qc.decode("string", b"\x00\x03\x00\x00\x00" + cell + b"\x00") for cell in cells}
+        self.assertEqual(len(characters), len(cells))
+        self.assertTrue(all(isinstance(character, str) for character in characters))
+        with self.assertRaises(UnicodeEncodeError):
+            qc.encode("string", "\ue865")
 
     def test_the_empty_record_is_forty_bytes(self):
         self.assertEqual(qc.encode("record", {}), bytes(16) + bytes.fromhex("000100000000" * 2) + bytes(12))

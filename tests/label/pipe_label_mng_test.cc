@@ -131,6 +131,30 @@ TEST_F(LabelSettingsTest, ReloadWritesBackWhatItRead) {
   EXPECT_EQ(ReadValue("Label", "ShowDistance"), "35.5m");
 }
 
+struct NumberCase {
+  const char* text;
+  double value;
+};
+
+class SettingNumberTest : public LabelSettingsTest, public ::testing::WithParamInterface<NumberCase> {};
+
+// A value's leading decimal number, read the same on every system: the
+// exponent may be marked d or D as the Windows runtime takes it, and neither
+// the hexadecimal form nor an infinity or NaN counts (a C99 runtime would take them).
+TEST_P(SettingNumberTest, TheLeadingDecimalNumberCounts) {
+  WriteSettings(std::string("[Label]\nShowDistance=") + GetParam().text + "\n");
+  manager_->ReloadShowSettings();
+  EXPECT_DOUBLE_EQ(manager_->ShowDistance, GetParam().value) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SettingNumberTest,
+    ::testing::Values(NumberCase{"12", 12}, NumberCase{"-.5", -0.5}, NumberCase{"+2.", 2}, NumberCase{"1e2x", 100},
+                      NumberCase{"1d5", 100000}, NumberCase{"2D-1", 0.2}, NumberCase{"3e", 3}, NumberCase{"3d+", 3},
+                      NumberCase{"0x10", 0}, NumberCase{"0X1p3", 0}, NumberCase{"inf", 0}, NumberCase{"-infinity", 0},
+                      NumberCase{"nan(1)", 0}, NumberCase{".", 0}, NumberCase{"e5", 0}, NumberCase{"-", 0},
+                      NumberCase{"1e999", 0}, NumberCase{"7.5e-1m", 0.75}, NumberCase{"00012.50", 12.5}));
+
 TEST_F(LabelSettingsTest, LongValuesAreCutToTwentyNineCharacters) {
   const std::string long_value = "1234567890123456789012345678901234567890";
   WriteSettings("[Label]\nShowDistance=" + long_value + "\n");

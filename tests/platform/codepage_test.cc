@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,71 @@ TEST(CodePageTest, TextThatDoesNotConvertFailsAndLeavesTheOutput) {
   EXPECT_FALSE(platform::Utf8ToMultiByte("a\xFF", out)) << "not UTF-8";
   EXPECT_FALSE(platform::MultiByteToUtf8("\x81\x20", out)) << "not a GBK trail byte";
   EXPECT_EQ(out, "kept");
+}
+
+// Code page 936 as Windows converts it has a character for every
+// double-byte cell: the user-defined areas of GBK and the free cells of its
+// symbol rows are the Private Use Area U+E000-U+E864, in order. A text of
+// such cells converts the same on every system the plug-in is built for.
+TEST(CodePageTest, EveryDoubleByteCellConvertsBothWays) {
+  std::set<std::string> characters;
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      if (trail == 0x7F) continue;
+      const std::string cell{static_cast<char>(lead), static_cast<char>(trail)};
+      std::string utf8;
+      std::string back;
+      ASSERT_TRUE(platform::MultiByteToUtf8(cell, utf8)) << std::hex << lead << trail;
+      ASSERT_TRUE(platform::Utf8ToMultiByte(utf8, back)) << std::hex << lead << trail;
+      EXPECT_EQ(back, cell) << std::hex << lead << trail;
+      characters.insert(utf8);
+    }
+  }
+  EXPECT_EQ(characters.size(), 126u * 190u) << "one character per cell";
+}
+
+TEST(CodePageTest, PrivateUseCharactersAreTheUserDefinedCells) {
+  struct Case {
+    char16_t unit;
+    const char* cell;
+  };
+  const Case cases[] = {
+      {0xE000, "\xAA\xA1"}, {0xE05D, "\xAA\xFE"}, {0xE05E, "\xAB\xA1"}, {0xE233, "\xAF\xFE"},  // rows AA-AF
+      {0xE234, "\xF8\xA1"}, {0xE4C5, "\xFE\xFE"},                                          // rows F8-FE
+      {0xE4C6, "\xA1\x40"}, {0xE504, "\xA1\x7E"}, {0xE505, "\xA1\x80"}, {0xE525, "\xA1\xA0"},
+      {0xE526, "\xA2\x40"}, {0xE765, "\xA7\xA0"},                                          // A140-A7A0, no 7F
+      {0xE766, "\xA2\xAB"}, {0xE76C, "\xA2\xE3"}, {0xE810, "\xD7\xFA"}, {0xE814, "\xD7\xFE"},
+      {0xE815, "\xFE\x50"}, {0xE864, "\xFE\xA0"},                                          // free cells
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    ASSERT_TRUE(platform::Utf16ToMultiByte(std::u16string(1, c.unit), text)) << std::hex << int(c.unit);
+    EXPECT_EQ(text, c.cell) << std::hex << int(c.unit);
+  }
+  // Beside other characters, in every conversion.
+  std::string text;
+  ASSERT_TRUE(platform::Utf16ToMultiByte(u"\u7ba1\uE000_\uE864\u7ebf", text));
+  const std::string mixed = kGuan + "\xAA\xA1_\xFE\xA0" + kXian;
+  EXPECT_EQ(text, mixed);
+  std::string utf8;
+  ASSERT_TRUE(platform::MultiByteToUtf8(mixed, utf8));
+  EXPECT_EQ(utf8, "\xE7\xAE\xA1\xEE\x80\x80_\xEE\xA1\xA4\xE7\xBA\xBF");
+  ASSERT_TRUE(platform::Utf8ToMultiByte(utf8, text));
+  EXPECT_EQ(text, mixed);
+  // Every private-use character up to U+E864 has a cell of its own; the
+  // next one has none.
+  std::set<std::string> cells;
+  for (char16_t unit = 0xE000; unit <= 0xE864; ++unit) {
+    ASSERT_TRUE(platform::Utf16ToMultiByte(std::u16string(1, unit), text)) << std::hex << int(unit);
+    ASSERT_EQ(text.size(), 2u) << std::hex << int(unit);
+    cells.insert(text);
+  }
+  EXPECT_EQ(cells.size(), 0xE865u - 0xE000u);
+  std::string kept = "kept";
+  EXPECT_FALSE(platform::Utf16ToMultiByte(u"\uE865", kept));
+  EXPECT_FALSE(platform::Utf8ToMultiByte("a\xEE\xA1\xA5", kept));
+  EXPECT_FALSE(platform::MultiByteToUtf8("\xAA\xA1\x81\x20", kept)) << "a private cell beside a bad one";
+  EXPECT_EQ(kept, "kept");
 }
 
 // Restores GBK even when a test of another code page fails half-way.

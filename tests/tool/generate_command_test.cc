@@ -32,6 +32,33 @@ TEST(GenerateCommand, TheSeedFixesTheScene) {
   EXPECT_LT(block.size() / 2, 9u * 2100);
 }
 
+// Each tube's rings come from exact directions, so that a seed gives the
+// same bytes on every system: opposite vertices of a ring have exactly
+// opposite normals (a C runtime's sin(pi) is only near zero).
+TEST(GenerateCommand, RingVerticesAreExactlyOpposite) {
+  const json scenario = json::parse(Generate("3", "2"));
+  const std::string block = scenario["steps"][4]["cad"]["payload"]["blocks"][0];
+  const tooltest::ToolResult decoded = RunTool({"block", "decode", "--as", "entity", "--hex"}, block);
+  ASSERT_EQ(decoded.status, 0) << decoded.err;
+  const json entity = json::parse(decoded.out);
+  std::size_t rings = 0;
+  for (const json& pipe : entity["children"]) {
+    for (const json& mesh : pipe["meshes"]) {
+      const json& vertices = mesh["vertexChunks"][0];
+      ASSERT_GE(vertices.size(), 16u);
+      for (std::size_t ring = 0; ring < 16; ring += 8, ++rings) {
+        for (std::size_t k = 0; k < 4; ++k) {
+          for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(vertices[ring + k]["normal"][i].get<double>(), -vertices[ring + k + 4]["normal"][i].get<double>())
+                << "ring " << ring << ", vertex " << k << ", axis " << i;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(rings, 6u);
+}
+
 TEST(GenerateCommand, TheScenarioRunsWithEveryPipeStoredAndSaved) {
   TempDir dir;
   const std::string path = dir.Write("pipes.json", Generate("10", "1"));
