@@ -283,6 +283,13 @@ bool CDataBlockExt::PutRaw(const void* data, std::size_t count) {
   return WriteBytes(data, static_cast<int>(count));
 }
 
+// Inline: the reserved room nearly always holds a record, and then no call is made.
+inline uint8_t* CDataBlockExt::RoomFor(std::size_t count) {
+  if (count == 0) return nullptr;
+  uint8_t* at = PrepareInPlace(count);
+  return at != nullptr ? at : PrepareGrown(count);
+}
+
 uint8_t* CDataBlockExt::PrepareGrown(std::size_t count) {
   try {
     return Prepare(count);
@@ -508,8 +515,7 @@ bool CDataBlockExt::WriteRecordTree(const DataBinExtention& record, int depth,
                                     const platform::CharReversal& reversal) {
   if (depth >= kMaxDepth) return false;
   const std::size_t size = RecordHeadSize(record);
-  uint8_t* at = size != 0 ? PrepareInPlace(size) : nullptr;
-  if (at == nullptr && size != 0) at = PrepareGrown(size);
+  uint8_t* at = RoomFor(size);
   if (at == nullptr) return WriteRecordFields(record, depth);
   EncodeRecordHead(at, record, reversal);
   Commit(size);
@@ -715,8 +721,7 @@ bool CDataBlockExt::WriteEntityAt(const EntityInfo& entity, int depth) {
   if (depth >= kMaxDepth) return false;
   if (direct_) {
     const std::size_t size = EntityHeadSize(entity);
-    uint8_t* at = size != 0 ? PrepareInPlace(size) : nullptr;
-    if (at == nullptr && size != 0) at = PrepareGrown(size);
+    uint8_t* at = RoomFor(size);
     if (at != nullptr) {
       EncodeEntityHead(at, entity);
       Commit(size);

@@ -102,8 +102,12 @@ class CDataBlockExt : public CDataBlockFile {
   bool PutDouble(double value);
   bool PutByte(uint8_t value);
   bool PutRaw(const void* data, std::size_t count);
-  // Room for a record's fields written in one piece where the reserved
-  // room ran out (PrepareInPlace gave none); null when memory runs out.
+  // Room for `count` bytes of a record's fields written in one piece: in
+  // the reserved room where it holds them, grown otherwise; null for no
+  // bytes (a size that did not fit its length fields) or when memory runs
+  // out.
+  uint8_t* RoomFor(std::size_t count);
+  // The grown case of RoomFor, out of line.
   uint8_t* PrepareGrown(std::size_t count);
 
   bool direct_ = false;  // set by the outermost record read or write
