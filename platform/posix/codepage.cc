@@ -174,6 +174,33 @@ void AppendCell(uint16_t cell, std::string& out) {
   out.push_back(static_cast<char>(cell & 0xFF));
 }
 
+// Converts `data` from `from` to code page 936 with iconv, piece by piece
+// between the private-use characters, which become their cells. `unit_at`
+// gives the private-use character whose encoding starts at byte `pos` (and
+// that encoding's byte count in `width`), or 0; `step` is the byte count of
+// the source's code unit, the step to the next place one may start.
+template <typename UnitAt>
+bool ConvertAroundPrivateUse(int slot, const char* from, const std::string& to, const std::string& data,
+                             std::size_t step, UnitAt unit_at, std::string& out) {
+  std::string result;
+  std::size_t start = 0;
+  for (std::size_t pos = 0; pos < data.size();) {
+    std::size_t width = 0;
+    const char16_t unit = unit_at(pos, width);
+    if (unit == 0) {
+      pos += step;
+      continue;
+    }
+    if (!AppendConverted(slot, from, to, data.data(), start, pos, result)) return false;
+    AppendCell(PrivateCell(unit), result);
+    pos += width;
+    start = pos;
+  }
+  if (!AppendConverted(slot, from, to, data.data(), start, data.size(), result)) return false;
+  out.swap(result);
+  return true;
+}
+
 }  // namespace
 
 bool IsLeadByte(uint8_t byte) {
@@ -205,17 +232,10 @@ bool Utf16ToMultiByte(const std::u16string& text, std::string& out) {
     return Convert(0, "UTF-16LE", target, bytes.data(), bytes.size(), out);
   }
   // A surrogate is never a private-use unit, so no pair is split here.
-  std::string result;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (!IsPrivateUnit(text[i])) continue;
-    if (!AppendConverted(0, "UTF-16LE", target, bytes.data(), start * 2, i * 2, result)) return false;
-    AppendCell(PrivateCell(text[i]), result);
-    start = i + 1;
-  }
-  if (!AppendConverted(0, "UTF-16LE", target, bytes.data(), start * 2, bytes.size(), result)) return false;
-  out.swap(result);
-  return true;
+  return ConvertAroundPrivateUse(0, "UTF-16LE", target, bytes, 2, [&](std::size_t pos, std::size_t& width) {
+    width = 2;
+    return IsPrivateUnit(text[pos / 2]) ? text[pos / 2] : char16_t{0};
+  }, out);
 }
 
 bool Utf8ToMultiByte(const std::string& utf8, std::string& out) {
@@ -224,19 +244,10 @@ bool Utf8ToMultiByte(const std::string& utf8, std::string& out) {
     return Convert(1, "UTF-8", target, utf8.data(), utf8.size(), out);
   }
   // 0xEE only ever starts a character, so the pieces are whole characters.
-  std::string result;
-  std::size_t start = 0;
-  for (std::size_t pos = 0; pos < utf8.size(); ++pos) {
-    const char16_t unit = PrivateUnitInUtf8(utf8, pos);
-    if (unit == 0) continue;
-    if (!AppendConverted(1, "UTF-8", target, utf8.data(), start, pos, result)) return false;
-    AppendCell(PrivateCell(unit), result);
-    start = pos + 3;
-    pos += 2;
-  }
-  if (!AppendConverted(1, "UTF-8", target, utf8.data(), start, utf8.size(), result)) return false;
-  out.swap(result);
-  return true;
+  return ConvertAroundPrivateUse(1, "UTF-8", target, utf8, 1, [&](std::size_t pos, std::size_t& width) {
+    width = 3;
+    return PrivateUnitInUtf8(utf8, pos);
+  }, out);
 }
 
 bool MultiByteToUtf8(const std::string& text, std::string& utf8) {
