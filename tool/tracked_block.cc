@@ -15,11 +15,10 @@ bool TrackedBlock::ReadUInt64(uint64_t& value) {
   return Track([&] { return CDataBlockExt::ReadUInt64(value); });
 }
 bool TrackedBlock::ReadInt(int32_t& value) {
-  const bool outermost = depth_ == 0;
-  const std::size_t start = Position();
   const bool ok = Track([&] { return CDataBlockExt::ReadInt(value); });
-  if (outermost) {
-    count_start_ = start;
+  // Every count is an int; an outermost read has just marked its start.
+  if (depth_ == 0) {
+    count_start_ = start_;
     count_read_ = true;
   }
   return ok;
