@@ -380,6 +380,39 @@ TEST_F(ExportedDispatch, AnAddressThatDiffersInItsLastByteReachesNobody) {
   EXPECT_EQ(listener.custom_calls, 0);
 }
 
+TEST_F(ExportedDispatch, AListenerSendsUnderItsOwnEventIdUntilThePoolIsFull) {
+  VantProbe sender(address_);
+  Record data;
+  data.caption = "c";
+  std::string error = "untouched";
+  // The pool takes 101 records (refused only once it holds more than 100).
+  int accepted = 0;
+  while (accepted < 200 && sender.SendCustomData(data, error)) ++accepted;
+  EXPECT_EQ(accepted, 101);
+  // "超出最大消息数量限制!" in GBK.
+  EXPECT_EQ(error, "\xB3\xAC\xB3\xF6\xD7\xEE\xB4\xF3\xCF\xFB\xCF\xA2\xCA\xFD\xC1\xBF\xCF\xDE\xD6\xC6!");
+  EXPECT_FALSE(manager_.IsCustomDataSent(address_));
+
+  Record query;
+  query.id = M::ID_REQ_QUERY;
+  Record answer;
+  EXPECT_TRUE(manager_.ReceiveMsgDispatch(query, answer));
+  EXPECT_EQ(answer.id, M::ID_REPLY_DATA);
+  ASSERT_EQ(answer.children.size(), 101u);
+  for (const Record& queued : answer.children) {
+    EXPECT_EQ(queued.id, address_);
+    ASSERT_EQ(queued.children.size(), 1u);
+    EXPECT_EQ(queued.children[0].caption, "c");
+  }
+  EXPECT_TRUE(manager_.IsCustomDataSent(address_));
+
+  // Room again; a send that is queued leaves the error text alone.
+  error = "kept";
+  EXPECT_TRUE(sender.SendCustomData(data, error));
+  EXPECT_EQ(error, "kept");
+  EXPECT_TRUE(manager_.RemoveCustomDataInPool(address_));
+}
+
 // ---- Dispatch through the CAD-side manager.
 
 class CadMngProbe : public CCADAsynchEventMng {
@@ -467,6 +500,12 @@ TEST(ExportedIds, FreshIdsAreNotNullAndDiffer) {
   const ID second = QxVant::NewId();
   EXPECT_FALSE(first.IsNull());
   EXPECT_NE(first, second);
+  // Random GUIDs as the system generator makes them: version 4, the
+  // standard variant.
+  for (const ID& id : {first, second}) {
+    EXPECT_EQ(id.data3 >> 12, 4);
+    EXPECT_EQ(id.data4[0] >> 6, 2);
+  }
 }
 
 }  // namespace
