@@ -413,6 +413,34 @@ TEST_F(ExportedDispatch, AListenerSendsUnderItsOwnEventIdUntilThePoolIsFull) {
   EXPECT_TRUE(manager_.RemoveCustomDataInPool(address_));
 }
 
+TEST_F(ExportedDispatch, ACopyOfTheManagerHasItsRegistryButSharesTheModulesPool) {
+  VantProbe listener(address_);
+  Enter(&listener);
+  CVantAsynchMsgMng copy(manager_);
+  EXPECT_EQ(copy.Entries().size(), manager_.Entries().size());
+  // The copy's registry is its own: what leaves it stays in the module's.
+  copy.RemoveListener(&listener);
+  EXPECT_EQ(Exchange(CustomDataFor(address_, "")).first, M::ID_REPLY_HANDLED);
+  Record answer;
+  EXPECT_TRUE(copy.ReceiveMsgDispatch(CustomDataFor(address_, ""), answer));
+  EXPECT_EQ(answer.id, M::ID_REPLY_UNHANDLED);
+
+  // A record queued through the copy is fetched by the module's query.
+  Record data;
+  data.caption = "via copy";
+  std::string error;
+  EXPECT_TRUE(copy.SendCustomData(address_, data, error));
+  Record query;
+  query.id = M::ID_REQ_QUERY;
+  Record fetched;
+  EXPECT_TRUE(manager_.ReceiveMsgDispatch(query, fetched));
+  EXPECT_EQ(fetched.id, M::ID_REPLY_DATA);
+  ASSERT_EQ(fetched.children.size(), 1u);
+  EXPECT_EQ(fetched.children[0].id, address_);
+  EXPECT_EQ(fetched.children[0].children.at(0).caption, "via copy");
+  EXPECT_TRUE(copy.IsCustomDataSent(address_));
+}
+
 // ---- Dispatch through the CAD-side manager.
 
 class CadMngProbe : public CCADAsynchEventMng {
