@@ -27,13 +27,16 @@ using M::CVantAsynchMsgMng;
 using QxVant::ID;
 using Record = Qx3DViewAPI::DataBinExtention;
 
-// A 3D-side listener that answers as told, counts its calls and notes its
-// destruction (a registry must never delete it).
-class VantProbe : public CVantAsynchEventListener {
+// A listener of either side that answers as told, counts its calls and
+// notes its destruction (a registry must never delete it).
+template <typename Base>
+class ProbeOf : public Base {
  public:
-  explicit VantProbe(const ID& id, bool answer = true, bool* destroyed = nullptr)
-      : CVantAsynchEventListener(id), answer_(answer), destroyed_(destroyed) {}
-  ~VantProbe() override {
+  using Listener = Base;
+
+  explicit ProbeOf(const ID& id, bool answer = true, bool* destroyed = nullptr)
+      : Base(id), answer_(answer), destroyed_(destroyed) {}
+  ~ProbeOf() override {
     if (destroyed_ != nullptr) *destroyed_ = true;
   }
   bool OnCustomData(const Record& input, Record& output) override {
@@ -42,62 +45,38 @@ class VantProbe : public CVantAsynchEventListener {
     last_input = input.caption;
     return answer_;
   }
+
+  int custom_calls = 0;
+  std::string tag;
+  std::string last_input;
+
+ protected:
+  bool answer_;
+
+ private:
+  bool* destroyed_;
+};
+
+using CadProbe = ProbeOf<CCADAsynchEventListener>;
+
+class VantProbe : public ProbeOf<CVantAsynchEventListener> {
+ public:
+  using ProbeOf::ProbeOf;
   bool OnNotify(const Record& input) override {
     ++notify_calls;
     last_input = input.caption;
     return answer_;
   }
 
-  int custom_calls = 0;
   int notify_calls = 0;
-  std::string tag;
-  std::string last_input;
-
- private:
-  bool answer_;
-  bool* destroyed_;
-};
-
-class CadProbe : public CCADAsynchEventListener {
- public:
-  explicit CadProbe(const ID& id, bool answer = true, bool* destroyed = nullptr)
-      : CCADAsynchEventListener(id), answer_(answer), destroyed_(destroyed) {}
-  ~CadProbe() override {
-    if (destroyed_ != nullptr) *destroyed_ = true;
-  }
-  bool OnCustomData(const Record& input, Record& output) override {
-    ++custom_calls;
-    output.type += tag;
-    last_input = input.caption;
-    return answer_;
-  }
-
-  int custom_calls = 0;
-  std::string tag;
-  std::string last_input;
-
- private:
-  bool answer_;
-  bool* destroyed_;
 };
 
 // ---- The registry: the same cases for both exported instantiations.
 
 template <typename Probe>
-struct RegistryOf;
-template <>
-struct RegistryOf<VantProbe> {
-  using Listener = CVantAsynchEventListener;
-};
-template <>
-struct RegistryOf<CadProbe> {
-  using Listener = CCADAsynchEventListener;
-};
-
-template <typename Probe>
 class ExportedRegistry : public ::testing::Test {
  protected:
-  using Listener = typename RegistryOf<Probe>::Listener;
+  using Listener = typename Probe::Listener;
   using Registry = CEventMngTemplate<Listener>;
 
   // The entries as (listener, paused) pairs, for whole-list comparisons.
