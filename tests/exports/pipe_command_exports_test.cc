@@ -245,10 +245,16 @@ class PipeCommandThroughTheModule : public ::testing::Test {
   }
 
   bool AddPipes(const std::string& block) {
+    return Dispatch(M::ID_PIPE_ADD_ENTITY, std::vector<uint8_t>(block.begin(), block.end()));
+  }
+
+  // Custom data for the pipe listener at `address`, as the command listener
+  // hands it to the 3D-side manager; true when it was handled.
+  bool Dispatch(const ID& address, const std::vector<uint8_t>& block) {
     DataBinExtention payload;
-    payload.blocks.emplace_back(block.begin(), block.end());
+    payload.blocks.push_back(block);
     DataBinExtention addressed;
-    addressed.id = M::ID_PIPE_ADD_ENTITY;
+    addressed.id = address;
     addressed.children.push_back(payload);
     DataBinExtention request;
     request.id = M::ID_REQ_CUSTOM_DATA;
@@ -367,6 +373,39 @@ TEST_F(PipeCommandThroughTheModule, GetCustomPipeFindsTheStoredRecordByTheNamesK
     EXPECT_EQ(entity.name, c.found ? c.storedName : "unchanged");
     EXPECT_EQ(entity.flag, c.found ? 42 : 0);
   }
+}
+
+TEST_F(PipeCommandThroughTheModule, EachDocumentBlockIsDecodedIntoARecordOfItsOwn) {
+  StoreDocument({"Custom.A_B_7|part", "Custom.A_B_8"}, {});
+  ASSERT_TRUE(messages_.Deliver(AppListener(), kEventLoadDocument));
+  EntityInfo seven;
+  ASSERT_TRUE(command_->GetCustomPipe("Custom.A_B_7", seven, 0));
+  ASSERT_EQ(seven.children.size(), 1u);
+  EXPECT_EQ(seven.children[0].name, "part");
+  EntityInfo eight;
+  ASSERT_TRUE(command_->GetCustomPipe("Custom.A_B_8", eight, 0));
+  EXPECT_EQ(eight.name, "Custom.A_B_8");
+  EXPECT_TRUE(eight.children.empty());
+}
+
+TEST_F(PipeCommandThroughTheModule, DeletedKeysArePostedUnderFreshMessageIds) {
+  std::vector<uint8_t> keys;
+  PutInt(keys, 2);
+  PutString(keys, "7");
+  PutString(keys, kJia);
+  ASSERT_TRUE(Dispatch(M::ID_PIPE_DEL_ENTITY, keys));
+  ASSERT_EQ(messages_.posted.size(), 2u);
+  for (const Messages::Posted& posted : messages_.posted) {
+    EXPECT_FALSE(posted.message.messageId.IsNull());
+    EXPECT_EQ(posted.message.targetId, M::ID_PIPE_DEL_ENTITY);
+    EXPECT_EQ(posted.message.senderName, "QxVantAppAsynchCMDManager");
+    EXPECT_EQ(posted.message.number, 0);
+    EXPECT_EQ(posted.message.eventCode, 0xB0000002u);
+    EXPECT_EQ(posted.message.codes, std::vector<uint32_t>{0x60000001u});
+  }
+  EXPECT_NE(messages_.posted[0].message.messageId, messages_.posted[1].message.messageId);
+  EXPECT_EQ(messages_.posted[0].data, "7");
+  EXPECT_EQ(messages_.posted[1].data, kJia);
 }
 
 TEST_F(PipeCommandThroughTheModule, IsCustomEntityLooksOnlyBeforeTheFirstPoint) {
