@@ -264,6 +264,23 @@ class PipeCommandThroughTheModule : public ::testing::Test {
     return answer.id == M::ID_REPLY_HANDLED;
   }
 
+  // The pipe listener's messages, one per text of `data`, each under a
+  // message id of its own.
+  void ExpectPosted(const ID& target, uint32_t event_code, const std::vector<std::string>& data) {
+    ASSERT_EQ(messages_.posted.size(), data.size());
+    for (std::size_t i = 0; i < data.size(); ++i) {
+      const HostMessage& message = messages_.posted[i].message;
+      EXPECT_FALSE(message.messageId.IsNull());
+      for (std::size_t j = 0; j < i; ++j) EXPECT_NE(message.messageId, messages_.posted[j].message.messageId);
+      EXPECT_EQ(message.targetId, target);
+      EXPECT_EQ(message.senderName, "QxVantAppAsynchCMDManager");
+      EXPECT_EQ(message.number, 0);
+      EXPECT_EQ(message.eventCode, event_code);
+      EXPECT_EQ(message.codes, std::vector<uint32_t>{0x60000001u});
+      EXPECT_EQ(messages_.posted[i].data, data[i]);
+    }
+  }
+
   HostBlock block_;
   Document document_;
   Messages messages_;
@@ -394,18 +411,7 @@ TEST_F(PipeCommandThroughTheModule, DeletedKeysArePostedUnderFreshMessageIds) {
   PutString(keys, "7");
   PutString(keys, kJia);
   ASSERT_TRUE(Dispatch(M::ID_PIPE_DEL_ENTITY, keys));
-  ASSERT_EQ(messages_.posted.size(), 2u);
-  for (const Messages::Posted& posted : messages_.posted) {
-    EXPECT_FALSE(posted.message.messageId.IsNull());
-    EXPECT_EQ(posted.message.targetId, M::ID_PIPE_DEL_ENTITY);
-    EXPECT_EQ(posted.message.senderName, "QxVantAppAsynchCMDManager");
-    EXPECT_EQ(posted.message.number, 0);
-    EXPECT_EQ(posted.message.eventCode, 0xB0000002u);
-    EXPECT_EQ(posted.message.codes, std::vector<uint32_t>{0x60000001u});
-  }
-  EXPECT_NE(messages_.posted[0].message.messageId, messages_.posted[1].message.messageId);
-  EXPECT_EQ(messages_.posted[0].data, "7");
-  EXPECT_EQ(messages_.posted[1].data, kJia);
+  ExpectPosted(M::ID_PIPE_DEL_ENTITY, 0xB0000002u, {"7", kJia});
 }
 
 TEST_F(PipeCommandThroughTheModule, IsCustomEntityLooksOnlyBeforeTheFirstPoint) {
@@ -419,18 +425,7 @@ TEST_F(PipeCommandThroughTheModule, IsCustomEntityLooksOnlyBeforeTheFirstPoint) 
 
 TEST_F(PipeCommandThroughTheModule, AddedPipesArePostedUnderFreshMessageIdsAndSaved) {
   ASSERT_TRUE(AddPipes("top|A_B_8|A_B|X_Y_7"));
-  ASSERT_EQ(messages_.posted.size(), 2u);
-  for (const Messages::Posted& posted : messages_.posted) {
-    EXPECT_FALSE(posted.message.messageId.IsNull());
-    EXPECT_EQ(posted.message.targetId, M::ID_PIPE_ADD_ENTITY);
-    EXPECT_EQ(posted.message.senderName, "QxVantAppAsynchCMDManager");
-    EXPECT_EQ(posted.message.number, 0);
-    EXPECT_EQ(posted.message.eventCode, 0xB0000001u);
-    EXPECT_EQ(posted.message.codes, std::vector<uint32_t>{0x60000001u});
-  }
-  EXPECT_NE(messages_.posted[0].message.messageId, messages_.posted[1].message.messageId);
-  EXPECT_EQ(messages_.posted[0].data, "Custom.A_B_8");
-  EXPECT_EQ(messages_.posted[1].data, "Custom.X_Y_7");
+  ExpectPosted(M::ID_PIPE_ADD_ENTITY, 0xB0000001u, {"Custom.A_B_8", "Custom.X_Y_7"});
 
   EntityInfo entity;
   ASSERT_TRUE(command_->GetCustomPipe("Custom.X_Y_7", entity, 0));
