@@ -280,6 +280,37 @@ void ExchangeSeeds() {
   Save("exchange_dispatch", "query", exchange(ids::ID_REQ_QUERY, QxVant::ID(), {}));
 }
 
+
+// Operation sequences for the host_sequence target: each byte is the next
+// choice of its menu (operation, then its arguments), as that target reads
+// them.
+void SequenceSeeds() {
+  enum Op : uint8_t { kEntry, kAdd, kAddRaw, kDelete, kExtents, kCamera, kInsection, kRaw, kQuery, kEvent,
+                      kPick, kHitTest, kView, kClock, kScene, kSettings };
+  // Indices into the target's event menu.
+  enum Event : uint8_t { kPeriodic, kViewChanged, kPickEvent, kClear, kClear2, kRegister, kUnregister, kLoad,
+                         kSave, kReload, kScan, kPickOn, kPickOffClear, kPickOff };
+  // Two pipes with labels and paths; the first carries the pair's collision
+  // record (values are indices of the target's table: 0 is 0, 1 is 1, 3 is
+  // 10, 13 is -20).
+  const Bytes pipes = {kAdd, 1,
+                       0, 64, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 1, 0, 0, 0, 0, 0, 1,
+                       1, 2 | 8, 3, 0, 0, 3, 0, 1, 0, 1, 0, 0, 2, 3, 0, 0, 3, 3, 0,
+                       1};
+  const Bytes settled = {kView, 0, 13, 3, 0, 0, 0, 0, kClock, 6, kEvent, kPeriodic};
+  Save("host_sequence", "pair", Cat({{1, 1}, pipes, {kEvent, kScan, kEvent, kPickOn, kPick, 0, 0, kPick, 0, 1},
+                                      settled, {kQuery, kEvent, kPickOffClear, kDelete, 1, 0, kEvent, kSave,
+                                                kEvent, kClear, kEvent, kLoad, kEvent, kScan, kEvent, kUnregister}}));
+  Save("host_sequence", "rebind", Cat({{1, 1}, pipes, {kEntry, 2}, settled, {kEvent, kScan, kEntry, 0, kEntry, 1},
+                                        pipes, {kEvent, kScan, kEntry, 7, 8, kEvent, kScan}, settled}));
+  Save("host_sequence", "settings", Cat({{3, 1}, pipes, {kEvent, kScan, kSettings, 6, kEvent, kReload}, settled,
+                                          {kSettings, 1, kEvent, kLoad, kEvent, kPickOn, kPick, 0, 1}}));
+  Save("host_sequence", "view", Cat({{1, 1}, pipes, {kExtents, 0, 0, 0, 3, 3, 3, 0, 13, 1, kCamera, 3, 3, 3, 0, 0, 0,
+                                                     kHitTest, 0, 3, 13, 0, 0, 0, 1, 1, 0, 0, 1, kScene, 3, 1, 1, 1,
+                                                     kEvent, kScan, kClock, 8},
+                                      settled, {kInsection, 0, 1, kQuery}}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -292,5 +323,6 @@ int main(int argc, char** argv) {
   PipeSeeds();
   DocumentSeeds();
   ExchangeSeeds();
+  SequenceSeeds();
   return 0;
 }
