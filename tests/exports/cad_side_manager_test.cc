@@ -228,8 +228,11 @@ TEST(CadSideManager, PollingStartsOnceStopsOnceAndSetsTheStep) {
   EXPECT_EQ(RecordingTransport::GetQueryStepOfMiliSecond(), 2000u);
   EXPECT_TRUE(cad.StopGetVantMessageLoop());
   EXPECT_EQ(RecordingTransport::GetQueryStepOfMiliSecond(), 2000u);
-  // Stopped, the loop can be had again.
+  // Stopped, the loop can be had again; a manager of the CAD program's own
+  // going away leaves the module's polling alone.
   EXPECT_TRUE(cad.StartGetVantMessageLoop());
+  EXPECT_EQ(RecordingTransport::GetQueryStepOfMiliSecond(), 500u);
+  { RecordingTransport own; }
   EXPECT_EQ(RecordingTransport::GetQueryStepOfMiliSecond(), 500u);
   EXPECT_TRUE(cad.StopGetVantMessageLoop());
   EXPECT_EQ(RecordingTransport::GetQueryStepOfMiliSecond(), 2000u);

@@ -198,4 +198,43 @@ TEST_F(ThreeDSideManager, ARequestOfAnotherKindIsInvalidAfterTheAnswerIsShaped) 
   EXPECT_EQ(handles.calls, 0);
 }
 
+TEST_F(ThreeDSideManager, ACopyHasARegistryOfItsOwnAndTheModulesPool) {
+  const ID address = QxVant::NewId();
+  Listener first(address, true);
+  ASSERT_TRUE(manager_.AddListener(&first));
+  std::string error;
+  {
+    CVantAsynchMsgMng copy(manager_);
+    ASSERT_EQ(copy.Entries().size(), manager_.Entries().size());
+    EXPECT_EQ(copy.Entries().back().listener, &first);
+    Listener second(QxVant::NewId(), true);
+    ASSERT_TRUE(copy.AddListener(&second));
+    EXPECT_EQ(manager_.Entries().size() + 1, copy.Entries().size());
+
+    // The copy dispatches over its own entries...
+    Record answer;
+    EXPECT_TRUE(copy.ReceiveMsgDispatch(Request(M::ID_REQ_CUSTOM_DATA, second.GetEventId()), answer));
+    EXPECT_EQ(answer.id, M::ID_REPLY_HANDLED);
+    EXPECT_EQ(second.calls, 1);
+    Record unhandled;
+    EXPECT_TRUE(manager_.ReceiveMsgDispatch(Request(M::ID_REQ_CUSTOM_DATA, second.GetEventId()), unhandled));
+    EXPECT_EQ(unhandled.id, M::ID_REPLY_UNHANDLED);
+    EXPECT_EQ(second.calls, 1);
+
+    // ...but queues into the module's one pool.
+    ASSERT_TRUE(copy.SendCustomData(address, Named("through the copy"), error));
+    EXPECT_FALSE(manager_.IsCustomDataSent(address));
+
+    // Assignment takes the other's entries and nothing else.
+    copy = manager_;
+    EXPECT_EQ(copy.Entries().size(), manager_.Entries().size());
+    EXPECT_FALSE(copy.IsCustomDataSent(address));
+  }
+  // The copy's end neither deleted the listener nor touched the pool.
+  EXPECT_EQ(first.GetEventId(), address);
+  const Record drained = Drain();
+  ASSERT_EQ(drained.children.size(), 1u);
+  EXPECT_EQ(drained.children[0].children.at(0).caption, "through the copy");
+}
+
 }  // namespace
