@@ -15,22 +15,20 @@
 #include "qxvant/error_texts.h"
 #include "qxvant/id.h"
 #include "qxvant/message_ids.h"
+#include "records.h"
 
 namespace {
 
 namespace M = QxVantAppAsynchCMDManager;
+using exports_test::Make;
+using exports_test::Named;
+using exports_test::Record;
+using exports_test::Same;
 using M::CCADAsynchEventListener;
 using M::CCADAsynchEventMng;
 using QxVant::ID;
-using Record = QxModel3DView::DataBinExtention;
 
 const char kEnvelopeText[] = "AppCustomDataCommunication";
-
-Record Named(const std::string& caption) {
-  Record record;
-  record.caption = caption;
-  return record;
-}
 
 // A manager of the CAD program's own whose transport keeps what it was handed
 // and fails, as the module's own does.
@@ -67,39 +65,18 @@ TEST(CadSideManager, SendHandsTheTransportTheEnvelopesOfTheThreeDSideAndFails) {
   ASSERT_EQ(answer.children.size(), 1u);
   EXPECT_EQ(answer.children[0].caption, "mine");
 
+  // [kind [address [copy of data]]] and [handled [address [empty output]]].
+  const Record request = Make(M::ID_REQ_CUSTOM_DATA, kEnvelopeText, kEnvelopeText, 100,
+                              {Make(address, "", "", 0, {data})});
+  const Record envelope = Make(M::ID_REPLY_HANDLED, "", "", 0, {Make(address, "", "", 0, {Record()})});
   ASSERT_EQ(cad.requests.size(), 1u);
-  const Record& request = cad.requests[0];
-  EXPECT_EQ(request.id, M::ID_REQ_CUSTOM_DATA);
-  EXPECT_EQ(request.caption, kEnvelopeText);
-  EXPECT_EQ(request.type, kEnvelopeText);
-  EXPECT_EQ(request.number, 100);
-  EXPECT_TRUE(request.blocks.empty());
-  ASSERT_EQ(request.children.size(), 1u);
-  const Record& addressed = request.children[0];
-  EXPECT_EQ(addressed.id, address);
-  EXPECT_TRUE(addressed.caption.empty() && addressed.type.empty() && addressed.blocks.empty());
-  EXPECT_EQ(addressed.number, 0);
-  ASSERT_EQ(addressed.children.size(), 1u);
-  const Record& sent = addressed.children[0];
-  EXPECT_EQ(sent.caption, "相机");
-  EXPECT_EQ(sent.type, "Camera");
-  EXPECT_EQ(sent.number, 7);
-  EXPECT_EQ(sent.blocks, data.blocks);
-  ASSERT_EQ(sent.children.size(), 1u);
-  EXPECT_EQ(sent.children[0].caption, "inner");
-
+  EXPECT_TRUE(Same(cad.requests[0], request));
   ASSERT_EQ(cad.answers.size(), 1u);
-  const Record& envelope = cad.answers[0];
-  EXPECT_EQ(envelope.id, M::ID_REPLY_HANDLED);
-  EXPECT_TRUE(envelope.caption.empty() && envelope.type.empty() && envelope.blocks.empty());
-  EXPECT_EQ(envelope.number, 0);
-  ASSERT_EQ(envelope.children.size(), 1u);
-  EXPECT_EQ(envelope.children[0].id, address);
-  ASSERT_EQ(envelope.children[0].children.size(), 1u);
-  const Record& output = envelope.children[0].children[0];
-  EXPECT_TRUE(output.id.IsNull());
-  EXPECT_TRUE(output.caption.empty() && output.type.empty() && output.blocks.empty() && output.children.empty());
-  EXPECT_EQ(output.number, 0);
+  EXPECT_TRUE(Same(cad.answers[0], envelope));
+  // The comparison itself sees a difference deep down.
+  Record changed = request;
+  changed.children[0].children[0].children[0].number = 1;
+  EXPECT_FALSE(Same(cad.requests[0], changed));
 }
 
 TEST(CadSideManager, TheModulesOwnTransportFailsEverySendWithNoListenerAnywhere) {

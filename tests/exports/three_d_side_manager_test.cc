@@ -14,20 +14,16 @@
 #include "qxvant/message_ids.h"
 #include "qxvant/vant_asynch_event_listener.h"
 #include "qxvant/vant_asynch_msg_mng.h"
+#include "records.h"
 
 namespace {
 
 namespace M = QxVantAppAsynchCMDManager;
+using exports_test::Named;
+using exports_test::Record;
 using M::CVantAsynchEventListener;
 using M::CVantAsynchMsgMng;
 using QxVant::ID;
-using Record = Qx3DViewAPI::DataBinExtention;
-
-Record Named(const std::string& caption) {
-  Record record;
-  record.caption = caption;
-  return record;
-}
 
 // request kind [addressed record `to` [payload "P"]]
 Record Request(const ID& kind, const ID& to) {
