@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "qxvant/codec/data_block_ext.h"
 #include "tool_runner.h"
 
 namespace {
@@ -374,6 +375,52 @@ TEST(BlockCommand, DecodedRecordsListTheirFieldsInTheirOwnOrder) {
       {"/customData/children/0", record},
   };
   EXPECT_EQ(orders, expected);
+}
+
+// The bytes of a chain of `levels` records, each the only child of the one
+// before it.
+std::string RecordChainHex(int levels) {
+  const std::string head = std::string(32, '0') + "000100000000" "000100000000" "00000000" "00000000";
+  std::string hex;
+  for (int i = 0; i < levels; ++i) hex += head + (i + 1 < levels ? "01000000" : "00000000");
+  return hex;
+}
+
+// A chain of `levels` entities; the deepest one's custom data is a chain of
+// `record_levels` records.
+std::string EntityChainHex(int levels, int record_levels) {
+  const std::string head = "000100000000" "00" "00000000" "00000000" "00000000" "00000000";
+  std::string hex;
+  for (int i = 0; i < levels; ++i) {
+    const bool deepest = i + 1 == levels;
+    hex += head + RecordChainHex(deepest ? record_levels : 1) + (deepest ? "00000000" : "01000000");
+  }
+  return hex;
+}
+
+TEST(BlockCommand, TreesAsDeepAsTheCodecReadsTurnIntoJsonAndBack) {
+  const int depth = datablock::CDataBlockExt::kMaxDepth;
+  const std::vector<std::pair<std::string, std::string>> trees = {{"record", RecordChainHex(depth)},
+                                                                  {"entity", EntityChainHex(depth, depth)}};
+  for (const auto& [kind, hex] : trees) {
+    ToolResult decoded = DecodeHex(kind, hex);
+    ASSERT_EQ(decoded.status, 0) << kind << ": " << decoded.err;
+    ToolResult encoded = RunTool({"block", "encode", "--as", kind, "--hex"}, decoded.out);
+    ASSERT_EQ(encoded.status, 0) << kind << ": " << encoded.err;
+    EXPECT_EQ(encoded.out, hex + "\n") << kind;
+  }
+  // One record deeper than the codec goes: refused either way, on one line.
+  ToolResult deeper = DecodeHex("record", RecordChainHex(depth + 1));
+  EXPECT_EQ(deeper.status, 1);
+  EXPECT_EQ(deeper.ErrLines().size(), 1u) << deeper.err;
+  std::string json;
+  for (int i = 0; i <= depth; ++i) json += R"({"children": [)";
+  json += "{}";
+  for (int i = 0; i <= depth; ++i) json += "]}";
+  ToolResult refused = RunTool({"block", "encode", "--as", "record", "--hex"}, json);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.ErrLines().size(), 1u) << refused.err;
 }
 
 // ---- damaged blocks ----------------------------------------------------------
