@@ -12,7 +12,7 @@ constexpr double kTwoPi = 6.283185307179586476925286766559;
 // Unit axis of a turn, or false for a (nearly) zero axis: a turn about no
 // direction is taken as no turn at all, so nothing divides by a zero length.
 bool UnitAxis(const Vector3d& axis, Vector3d& unit) {
-  const double len = axis.length();
+  const double len = axis.lengthInRange();
   if (!(len > kTol)) return false;
   unit = Vector3d(axis.x / len, axis.y / len, axis.z / len);
   return true;
@@ -79,6 +79,16 @@ double Vector3d::lengthInRange() const {
   return largest * Vector3d(x / largest, y / largest, z / largest).length();
 }
 
+Vector3d Vector3d::scaledForProducts() const {
+  // Beyond 2^500 a product of two components, or a sum of three, may run past
+  // the largest double; below it nothing changes, bit for bit.
+  const double largest = std::max({std::fabs(x), std::fabs(y), std::fabs(z)});
+  if (!(largest > std::ldexp(1.0, 500)) || !std::isfinite(largest)) return *this;
+  int exponent = 0;
+  std::frexp(largest, &exponent);
+  return {std::ldexp(x, -exponent), std::ldexp(y, -exponent), std::ldexp(z, -exponent)};
+}
+
 double Vector3d::dotProduct(const Vector3d& v) const { return x * v.x + y * v.y + z * v.z; }
 
 Vector3d Vector3d::crossProduct(const Vector3d& v) const {
@@ -86,7 +96,9 @@ Vector3d Vector3d::crossProduct(const Vector3d& v) const {
 }
 
 Vector3d& Vector3d::normalize(double tol) {
-  const double len = length();
+  // Measured in range, so that a long vector keeps its direction instead of
+  // being divided by an infinite length.
+  const double len = lengthInRange();
   // A (nearly) zero vector has no direction to keep; it stays as it is rather
   // than turning into NaN.
   if (!(len > tol) || len == 0.0) return *this;
@@ -102,15 +114,18 @@ Vector3d Vector3d::normal(double tol) const {
 }
 
 double Vector3d::angleTo(const Vector3d& v) const {
-  if (length() == 0.0 || v.length() == 0.0) return 0.0;
+  const Vector3d a = scaledForProducts();
+  const Vector3d b = v.scaledForProducts();
+  if (a.length() == 0.0 || b.length() == 0.0) return 0.0;
   // atan2 of |a x v| and a . v stays exact near 0 and pi, where acos of a
   // clamped cosine loses half the digits.
-  return std::atan2(crossProduct(v).length(), dotProduct(v));
+  return std::atan2(a.crossProduct(b).length(), a.dotProduct(b));
 }
 
 double Vector3d::angleTo(const Vector3d& v, const Vector3d& ref) const {
   const double angle = angleTo(v);
-  if (ref.dotProduct(crossProduct(v)) >= 0.0) return angle;
+  const Vector3d side = scaledForProducts().crossProduct(v.scaledForProducts());
+  if (ref.scaledForProducts().dotProduct(side.scaledForProducts()) >= 0.0) return angle;
   const double turned = kTwoPi - angle;
   // 2pi minus a vanishing angle rounds to 2pi itself, which is the same
   // direction as 0 and outside the half-open range.

@@ -31,8 +31,12 @@ ge::Matrix3d Rotation(double angle, const ge::Vector3d& axis, const ge::Point3d&
 
 // The turn of a label along `v1` with `v2` as its up, given the screen axes
 // at its point.
-void ComputeAngle(const ge::Vector3d& right, const ge::Vector3d& up, const ge::Vector3d& axis,
-                  const ge::Vector3d& label_up, bool snap, double& angle, bool& f1, bool& f2) {
+void ComputeAngle(const ge::Vector3d& right, const ge::Vector3d& up, const ge::Vector3d& given_axis,
+                  const ge::Vector3d& given_up, bool snap, double& angle, bool& f1, bool& f2) {
+  // Only the directions of the axis and the up count; long ones are scaled
+  // down so that the projection across the axis stays finite.
+  const ge::Vector3d axis = given_axis.scaledForProducts();
+  const ge::Vector3d label_up = given_up.scaledForProducts();
   // The angle from +Z; the small margin keeps an axis laid out at exactly 10
   // degrees on the near side of the rule despite rounding.
   const double from_vertical =

@@ -327,4 +327,50 @@ TEST_F(LabelTools, DegenerateInputGivesFiniteAnswers) {
   }
 }
 
+// Only the directions of the vectors count: an axis, an up or a distance to
+// the eye far beyond the square root of the largest double turns a label as
+// the same directions of ordinary length do.
+TEST_F(LabelTools, LongVectorsTurnAsTheirDirectionsDo) {
+  struct Case {
+    const char* what;
+    Point eye, p;
+    Vector axis, up;
+  };
+  const Case cases[] = {
+      {"ordinary", {0, -10, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+      {"long axis and up", {0, -10, 0}, {0, 0, 0}, {1e200, 0, 0}, {0, 1e200, 0}},
+      {"long axis", {0, -10, 0}, {0, 0, 0}, {1e300, 0, 0}, {0, 1, 0}},
+      {"long up", {0, -10, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1e300, 0}},
+      {"eye far away", {0, -1e300, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+      {"point far away", {0, -10, 0}, {0, 1e300, 0}, {1, 0, 0}, {0, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    LookFrom(c.eye);
+    double angle = -1;
+    bool f1 = true;
+    bool f2 = true;
+    ASSERT_TRUE(CVantAsynchEventTools::GetAxisLabelRotateAngle(c.p, c.axis, c.up, angle, f1, f2)) << c.what;
+    EXPECT_NEAR(angle, kPi / 2, 1e-12) << c.what;
+    EXPECT_FALSE(f1) << c.what;
+    EXPECT_FALSE(f2) << c.what;
+    ASSERT_TRUE(CVantAsynchEventTools::GetAxisLabelOrthogonalRotateAngle(c.p, c.axis, c.up, angle, f1, f2));
+    EXPECT_EQ(angle, kPi / 2) << c.what;
+    Vector right, up;
+    ASSERT_TRUE(CVantAsynchEventTools::GetScreenAxes(c.p, right, up));
+    EXPECT_GT(right.x, 0) << c.what;
+    EXPECT_GT(up.z, 0) << c.what;
+  }
+
+  // A quarter turn about a long vertical axis through (1, 0, 0).
+  for (double length : {1.0, 1e200, 1e300}) {
+    Matrix m;
+    ASSERT_TRUE(CVantAsynchEventTools::GetRotateAngleMatrix(kPi / 2, Vector{0, 0, length}, Point{1, 0, 0}, m));
+    SCOPED_TRACE(length);
+    ExpectMatrix(m, {0, -1, 0, 1, 1, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 1});
+    ASSERT_TRUE(CVantAsynchEventTools::GetRotateAngleMatrixEx(kPi / 2, Vector{0, 0, length}, Point{0, 0, 0}, true,
+                                                              false, Vector{length, 0, 0}, Point{0, 1, 0}, m));
+    ExpectMatrix(m, {0, 1, 0, -2, 1, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1});
+  }
+}
+
 }  // namespace
