@@ -373,4 +373,43 @@ TEST_F(LabelTools, LongVectorsTurnAsTheirDirectionsDo) {
   }
 }
 
+// A turn about a centre near the largest double moves the centre's
+// neighbourhood by more than a double holds: such a matrix, and a point it
+// would carry past the largest double, are never handed out. The turn is
+// then given as no turn (the identity) and the point stays where it is.
+TEST_F(LabelTools, TurnsBeyondTheLargestDoubleAreNoTurn) {
+  const double big = 1e308;
+  const Matrix identity;
+  Matrix m;
+  ASSERT_TRUE(CVantAsynchEventTools::GetRotateAngleMatrix(kPi, Vector{0, 0, 1}, Point{big, 0, 0}, m));
+  EXPECT_TRUE(AllFinite(m));
+  ExpectMatrix(m, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+  for (bool f1 : {false, true}) {
+    for (bool f2 : {false, true}) {
+      ASSERT_TRUE(CVantAsynchEventTools::GetRotateAngleMatrixEx(0, Vector{0, 0, 1}, Point{0, 0, 0}, f1, f2,
+                                                                Vector{0, 0, 1}, Point{big, 0, 0}, m));
+      EXPECT_TRUE(AllFinite(m)) << f1 << f2;
+      SCOPED_TRACE(f1 * 2 + f2);
+      ExpectMatrix(m, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    }
+  }
+  // Through the origin offset too.
+  scene_.offset = Vector{big, 0, 0};
+  ASSERT_TRUE(CVantAsynchEventTools::GetRotateAngleMatrix(kPi, Vector{0, 0, 1}, Point{big, 0, 0}, m));
+  EXPECT_TRUE(AllFinite(m));
+
+  Matrix shift = identity;
+  shift.m[3] = big;
+  Point moved;
+  ASSERT_TRUE(CVantAsynchEventTools::GetTransMatrixPoint(Point{big, 1, 2}, shift, moved));
+  EXPECT_EQ(moved.x, big);
+  EXPECT_EQ(moved.y, 1);
+  EXPECT_EQ(moved.z, 2);
+  // A point that comes back into range is carried as usual.
+  scene_.offset = Vector{};
+  shift.m[3] = -big;
+  ASSERT_TRUE(CVantAsynchEventTools::GetTransMatrixPoint(Point{big, 1, 2}, shift, moved));
+  EXPECT_EQ(moved.x, 0);
+}
+
 }  // namespace
