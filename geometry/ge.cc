@@ -35,6 +35,19 @@ void RotationRows(double angle, const Vector3d& k, double r[9]) {
   r[8] = c + k.z * k.z * t;
 }
 
+// The unsigned angle between a and b, in [0, pi], and a x b into `side`; 0
+// (and a zero side) when either has zero length. atan2 of |a x b| and a . b
+// stays exact near 0 and pi, where acos of a clamped cosine loses half the
+// digits.
+double UnsignedAngle(const Vector3d& a, const Vector3d& b, Vector3d& side) {
+  if (a.length() == 0.0 || b.length() == 0.0) {
+    side = Vector3d();
+    return 0.0;
+  }
+  side = a.crossProduct(b);
+  return std::atan2(side.length(), a.dotProduct(b));
+}
+
 Vector3d Apply3(const double r[9], const Vector3d& v) {
   return {r[0] * v.x + r[1] * v.y + r[2] * v.z, r[3] * v.x + r[4] * v.y + r[5] * v.z,
           r[6] * v.x + r[7] * v.y + r[8] * v.z};
@@ -82,8 +95,9 @@ double Vector3d::lengthInRange() const {
 Vector3d Vector3d::scaledForProducts() const {
   // Beyond 2^500 a product of two components, or a sum of three, may run past
   // the largest double; below it nothing changes, bit for bit.
-  const double largest = std::max({std::fabs(x), std::fabs(y), std::fabs(z)});
-  if (!(largest > std::ldexp(1.0, 500)) || !std::isfinite(largest)) return *this;
+  constexpr double kProductRange = 0x1p500;
+  const double largest = std::max(std::fabs(x), std::max(std::fabs(y), std::fabs(z)));
+  if (!(largest > kProductRange) || !std::isfinite(largest)) return *this;
   int exponent = 0;
   std::frexp(largest, &exponent);
   return {std::ldexp(x, -exponent), std::ldexp(y, -exponent), std::ldexp(z, -exponent)};
@@ -114,17 +128,13 @@ Vector3d Vector3d::normal(double tol) const {
 }
 
 double Vector3d::angleTo(const Vector3d& v) const {
-  const Vector3d a = scaledForProducts();
-  const Vector3d b = v.scaledForProducts();
-  if (a.length() == 0.0 || b.length() == 0.0) return 0.0;
-  // atan2 of |a x v| and a . v stays exact near 0 and pi, where acos of a
-  // clamped cosine loses half the digits.
-  return std::atan2(a.crossProduct(b).length(), a.dotProduct(b));
+  Vector3d side;
+  return UnsignedAngle(scaledForProducts(), v.scaledForProducts(), side);
 }
 
 double Vector3d::angleTo(const Vector3d& v, const Vector3d& ref) const {
-  const double angle = angleTo(v);
-  const Vector3d side = scaledForProducts().crossProduct(v.scaledForProducts());
+  Vector3d side;
+  const double angle = UnsignedAngle(scaledForProducts(), v.scaledForProducts(), side);
   if (ref.scaledForProducts().dotProduct(side.scaledForProducts()) >= 0.0) return angle;
   const double turned = kTwoPi - angle;
   // 2pi minus a vanishing angle rounds to 2pi itself, which is the same
