@@ -233,6 +233,31 @@ TEST(RunCommand, WithoutThePluginItFailsWithOneLine) {
   EXPECT_EQ(result.ErrLines().size(), 1u) << result.err;
 }
 
+// A file that is no loadable library, given as the module or as a further
+// plug-in: the one line names the file the user gave, not the private copy,
+// which is gone by the time the line is read.
+TEST(RunCommand, ALibraryThatDoesNotLoadIsNamedAsGiven) {
+  TempDir dir;
+  const std::string not_a_library = dir.Write("text.so", "not a library");
+  const std::string as_further = std::string(R"({"host": {"plugins": [")") + not_a_library + R"("]}, "steps": []})";
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+  } kCases[] = {
+      {"module", {"run", dir.Write("s.json", R"({"steps": []})"), "--plugin", not_a_library}},
+      {"further", {"run", dir.Write("further.json", as_further), "--plugin", QXVANT_PLUGIN_PATH}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const ToolResult result = RunTool(c.args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    ASSERT_EQ(result.ErrLines().size(), 1u) << result.err;
+    EXPECT_NE(result.err.find(not_a_library), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("/run-"), std::string::npos) << result.err;
+  }
+}
+
 // Further plug-ins: found beside the module by their plain name, and a name
 // that is no plug-in is one line naming it, before any step runs.
 TEST(RunCommand, FurtherPluginsLoadAfterTheModuleOrFailWithOneLine) {
