@@ -18,6 +18,14 @@ void SetBinaryMode(FILE* stream);
 // errno then says why.
 bool RenameOver(const std::string& source, const std::string& target);
 
+// While an output file is written through the temporary file `path`, a
+// signal that ends the process (interrupt, termination, hang-up) removes
+// that file first, so that nothing half-written stays beside the target;
+// ForgetOnSignal once it is renamed or removed. POSIX; on Windows nothing is
+// done (an open file cannot be removed there).
+void RemoveOnSignal(const std::string& path);
+void ForgetOnSignal();
+
 // The folder of the running vanthost executable ("." when it cannot be told).
 std::string ExecutableDir();
 

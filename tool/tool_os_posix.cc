@@ -5,13 +5,58 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 
 #include "tool/tool_os.h"
 
 namespace vanthost {
 namespace tool_os {
+namespace {
+
+// The temporary file to remove; only what a signal handler may touch.
+char pending_path[PATH_MAX];
+volatile sig_atomic_t pending = 0;
+
+const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void RemovePendingAndEnd(int signal_number) {
+  if (pending) unlink(pending_path);
+  // Then the signal's own ending: its status is what the caller sees.
+  signal(signal_number, SIG_DFL);
+  raise(signal_number);
+}
+
+void InstallHandlersOnce() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  for (const int signal_number : kEndingSignals) {
+    struct sigaction previous;
+    if (sigaction(signal_number, nullptr, &previous) != 0 || previous.sa_handler != SIG_DFL) {
+      continue;  // an ignored signal (nohup) stays ignored
+    }
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = RemovePendingAndEnd;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_number, &action, nullptr);
+  }
+}
+
+}  // namespace
+
+void RemoveOnSignal(const std::string& path) {
+  InstallHandlersOnce();
+  pending = 0;
+  if (path.size() >= sizeof pending_path) return;  // too long to keep: left as before
+  std::memcpy(pending_path, path.c_str(), path.size() + 1);
+  pending = 1;
+}
+
+void ForgetOnSignal() { pending = 0; }
 
 void SetBinaryMode(FILE* /*stream*/) {}
 
