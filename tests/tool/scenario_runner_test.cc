@@ -280,6 +280,33 @@ TEST(RunCommand, FurtherPluginsLoadAfterTheModuleOrFailWithOneLine) {
   }
 }
 
+// The plug-in given is never written beside: its settings file goes to the
+// private copy's own ../Data/, whatever a ../Data/ beside the original holds.
+TEST(RunCommand, NothingIsWrittenBesideThePluginGiven) {
+  TempDir tree;
+  std::filesystem::create_directories(tree.File("lib"));
+  std::filesystem::create_directories(tree.File("Data"));
+  const std::string plugin = tree.File("lib/QxVantAppAsynchCMDManager.so");
+  std::filesystem::copy_file(QXVANT_PLUGIN_PATH, plugin);
+  const std::string beside = tree.Write("Data/QxVantAppPipe3DLabel.dll.ini", "[Label]\nShowDistance=7\n");
+  TempDir dir;
+  const std::string scenario = dir.Write("s.json", R"({"steps": [{"entry": 3}, {"event": "reload-settings"}]})");
+  const auto listing = [&tree]() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(tree.path())) {
+      names.push_back(entry.path().string());
+    }
+    return names;
+  };
+  const std::vector<std::string> before = listing();
+  const ToolResult result = RunTool({"run", scenario, "--plugin", plugin});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(listing(), before);
+  EXPECT_EQ(tooltest::ReadFile(beside), "[Label]\nShowDistance=7\n");
+  const std::string written = json::parse(result.out)["state"]["settingsFile"];
+  EXPECT_NE(written.find("ShowDistance=200"), std::string::npos) << "the copy starts without a settings file";
+}
+
 TEST(RunCommand, RunsInParallelWithoutMeeting) {
   // Two runs at once, each with its own copy of the plug-in and settings.
   TempDir a;
