@@ -17,6 +17,7 @@ bool RenameOver(const std::string& source, const std::string& target) {
 
 void RemoveOnSignal(const std::string& /*path*/) {}
 void ForgetOnSignal() {}
+void ReportCrashAs(const std::string& /*line*/) {}
 
 std::string ExecutableDir() {
   char buffer[1024];

@@ -3,6 +3,8 @@
 // and reports in the contract's shape; validate counts expectations.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -255,6 +257,39 @@ TEST(RunCommand, ALibraryThatDoesNotLoadIsNamedAsGiven) {
     ASSERT_EQ(result.ErrLines().size(), 1u) << result.err;
     EXPECT_NE(result.err.find(not_a_library), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find("/run-"), std::string::npos) << result.err;
+  }
+}
+
+// A plug-in that crashes in the middle of a run: one line naming the
+// scenario and the crash, status 1, and neither a report nor its file.
+TEST(RunCommand, APluginThatCrashesIsAnErrorOfOneLine) {
+  TempDir dir;
+  // The crashed run's private folder stays where the system's temporary
+  // folder is: here, in this test's own.
+  TempDir temp;
+  const char* const old_temp = std::getenv("TMPDIR");
+  const std::string kept = old_temp != nullptr ? old_temp : "";
+  setenv("TMPDIR", temp.path().c_str(), 1);
+  const std::string scenario = dir.Write("crash.json", R"({"steps": [{"entry": 4}, {"entry": 3}, {"entry": 4}]})");
+  for (const bool to_file : {false, true}) {
+    SCOPED_TRACE(to_file);
+    std::vector<std::string> args = {"run", scenario, "--plugin", CRASHING_PLUGIN_PATH};
+    if (to_file) args.insert(args.end(), {"--out", dir.File("report.json")});
+    const ToolResult result = RunTool(args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    const std::vector<std::string> lines = result.ErrLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("crash.json: the run crashed (signal " + std::to_string(SIGABRT) + ")"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(lines.back().rfind("vanthost: ", 0), 0u) << lines.back();
+    EXPECT_FALSE(std::filesystem::exists(dir.File("report.json")));
+  }
+  if (old_temp != nullptr) {
+    setenv("TMPDIR", kept.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
   }
 }
 
