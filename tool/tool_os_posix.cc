@@ -1,5 +1,6 @@
 // The vanthost command's system calls on POSIX: rename, /proc/self/exe,
-// dlopen without loading, fork with an alarm.
+// dlopen without loading, fork with an alarm, signal handlers that leave
+// no half-written file and report a crash.
 #include <dlfcn.h>
 #include <signal.h>
 #include <sys/wait.h>
