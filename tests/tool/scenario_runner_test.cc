@@ -293,6 +293,20 @@ TEST(RunCommand, APluginThatCrashesIsAnErrorOfOneLine) {
   }
 }
 
+// A plug-in build without the simulation hooks still runs; the note that
+// its clock is the real one is a vanthost line like every other.
+TEST(RunCommand, APluginWithoutHooksRunsWithANoteOfOneLine) {
+  TempDir dir;
+  const ToolResult result =
+      RunTool({"run", dir.Write("s.json", R"({"steps": [{"entry": 4}]})"), "--plugin", ENTRY_ONLY_PLUGIN_PATH});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(json::parse(result.out)["steps"][0]["value"], 116);
+  const std::vector<std::string> lines = result.ErrLines();
+  ASSERT_EQ(lines.size(), 1u) << result.err;
+  EXPECT_EQ(lines[0].rfind("vanthost: note: ", 0), 0u) << lines[0];
+  EXPECT_NE(lines[0].find("QxVantAPPSetPlatformHooks"), std::string::npos) << lines[0];
+}
+
 // Further plug-ins: found beside the module by their plain name, and a name
 // that is no plug-in is one line naming it, before any step runs.
 TEST(RunCommand, FurtherPluginsLoadAfterTheModuleOrFailWithOneLine) {
