@@ -312,15 +312,32 @@ bool CDataBlockExt::WriteCount(std::size_t count) {
   return PutInt(static_cast<int32_t>(count));
 }
 
-bool CDataBlockExt::ReadCount(int32_t& count, std::size_t min_size) {
+CDataBlockExt::CountFit CDataBlockExt::ReadCountFit(int32_t& count, std::size_t min_size, std::size_t& room) {
   int32_t n = 0;
-  if (!GetInt(n) || n < 0) return false;
+  if (!GetInt(n) || n < 0) return CountFit::kFails;
   const std::size_t left = Remaining() > claimed_ ? Remaining() - claimed_ : 0;
   const uint64_t needed = static_cast<uint64_t>(n) * min_size;
-  if (needed > left) return false;
-  claimed_ += static_cast<std::size_t>(needed);
   count = n;
-  return true;
+  if (needed <= left) {
+    claimed_ += static_cast<std::size_t>(needed);
+    room = static_cast<std::size_t>(n);
+    return CountFit::kFits;
+  }
+  // A count beyond the bytes left fails before anything is made for it.
+  if (static_cast<uint64_t>(n) > Remaining()) return CountFit::kFails;
+  // Below that the read is bound to fail too, but what is there is read up
+  // to the failure, as for any read that runs out. The elements the bytes
+  // left beyond the claims could hold are claimed as usual, and one more may
+  // be read; by then the elements have taken bytes that later reads need,
+  // so the read fails there at the latest.
+  room = left / min_size;
+  claimed_ += room * min_size;
+  return CountFit::kShort;
+}
+
+bool CDataBlockExt::ReadCount(int32_t& count, std::size_t min_size) {
+  std::size_t room = 0;
+  return ReadCountFit(count, min_size, room) == CountFit::kFits;
 }
 
 template <typename T, typename WriteOne>
@@ -335,8 +352,23 @@ bool CDataBlockExt::WriteList(const std::vector<T>& list, WriteOne&& write_one) 
 template <typename T, typename ReadOne>
 bool CDataBlockExt::ReadList(std::vector<T>& list, std::size_t min_size, ReadOne&& read_one) {
   int32_t count = 0;
-  if (!ReadCount(count, min_size)) return false;
-  list.resize(static_cast<std::size_t>(count));
+  std::size_t room = 0;
+  const CountFit fit = ReadCountFit(count, min_size, room);
+  if (fit == CountFit::kFails) return false;
+  const auto n = static_cast<std::size_t>(count);
+  if (fit == CountFit::kShort) {
+    // As the resize to the count would leave the list up to the failed
+    // element, but each new element is made only once the one before it has
+    // been read, and no more than the room and one.
+    if (list.size() > n) list.resize(n);
+    for (std::size_t i = 0; i <= room; ++i) {
+      if (i < room) Release(min_size);
+      if (i == list.size()) list.emplace_back();
+      if (!read_one(list[i])) return false;
+    }
+    return false;
+  }
+  list.resize(n);
   for (T& item : list) {
     // This element's claim is its own from here on.
     Release(min_size);
@@ -387,11 +419,33 @@ bool CDataBlockExt::WriteImages(const std::vector<T>& records) {
 }
 
 template <typename T>
+bool CDataBlockExt::ReadShortImages(std::vector<T>& records, std::size_t n, std::size_t room) {
+  // As the resize to the count followed by one read per image: the images
+  // that are there are read, one that runs out takes what is left of the
+  // block at its start, and the list holds no element beyond it that it did
+  // not hold before. An image beyond the room and one would take bytes later
+  // reads need.
+  if (records.size() > n) records.resize(n);
+  uint8_t image[sizeof(T)];
+  for (std::size_t i = 0; i <= room && i < n; ++i) {
+    if (i == records.size()) records.emplace_back();
+    CopyRecordImages<T>(image, &records[i], 1);
+    const bool whole = ReadBytes(image, static_cast<int>(sizeof image));
+    CopyRecordImages<T>(&records[i], image, 1);
+    if (!whole) return false;
+  }
+  return false;
+}
+
+template <typename T>
 bool CDataBlockExt::ReadImages(std::vector<T>& records) {
   int32_t count = 0;
-  if (!ReadCount(count, sizeof(T))) return false;
+  std::size_t room = 0;
+  const CountFit fit = ReadCountFit(count, sizeof(T), room);
+  if (fit == CountFit::kFails) return false;
   const auto n = static_cast<std::size_t>(count);
-  Release(n * sizeof(T));  // read at once, right here
+  Release(room * sizeof(T));  // read at once, right here
+  if (fit == CountFit::kShort) return ReadShortImages(records, n, room);
   if (!direct_) {
     // A derived stream gives each image through its ReadBytes.
     records.resize(n);
@@ -443,7 +497,22 @@ bool CDataBlockExt::ReadStringList(std::vector<std::string>& texts) {
   ReadScope scope(*this);
   return scope.Run([&] {
     int32_t count = 0;
-    if (!ReadCount(count, kMinString)) return false;
+    std::size_t room = 0;
+    const CountFit fit = ReadCountFit(count, kMinString, room);
+    if (fit == CountFit::kFails) return false;
+    if (fit == CountFit::kShort) {
+      // The texts that are there are appended, up to the one that runs out,
+      // and no more than the room and one.
+      for (std::size_t i = 0; i <= room; ++i) {
+        if (i < room) Release(kMinString);
+        texts.emplace_back();
+        if (!ReadString(texts.back())) {
+          texts.pop_back();
+          return false;
+        }
+      }
+      return false;
+    }
     texts.reserve(texts.size() + static_cast<std::size_t>(count));
     if (direct_) {
       // No reader of ours runs between the texts: their claims go at once.
@@ -554,14 +623,17 @@ bool CDataBlockExt::ReadRecord(DataBinExtention& record, int depth) {
   if (!GetInt(record.number)) return false;
   const auto read_block = [this](std::vector<uint8_t>& block) {
     int32_t size = 0;
-    if (!ReadCount(size, 1)) return false;
-    Release(static_cast<std::size_t>(size));  // read at once, right here
+    std::size_t room = 0;
+    const CountFit fit = ReadCountFit(size, 1, room);
+    if (fit == CountFit::kFails) return false;
+    Release(room);  // read at once, right here
     if (!direct_) {
       block.resize(static_cast<std::size_t>(size));
       return ReadRaw(block.data(), block.size());
     }
-    // The count was checked against the bytes left: copied straight from
-    // the block into one exact allocation, not zero-filled first.
+    // The count was checked against the bytes left (a short one too: it is
+    // no larger than the block's rest): copied straight from the block into
+    // one exact allocation, not zero-filled first.
     const uint8_t* first = Cursor();
     block.assign(first, first + size);
     Skip(static_cast<std::size_t>(size));

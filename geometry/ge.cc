@@ -12,7 +12,7 @@ constexpr double kTwoPi = 6.283185307179586476925286766559;
 // Unit axis of a turn, or false for a (nearly) zero axis: a turn about no
 // direction is taken as no turn at all, so nothing divides by a zero length.
 bool UnitAxis(const Vector3d& axis, Vector3d& unit) {
-  const double len = axis.length();
+  const double len = axis.lengthInRange();
   if (!(len > kTol)) return false;
   unit = Vector3d(axis.x / len, axis.y / len, axis.z / len);
   return true;
@@ -33,6 +33,19 @@ void RotationRows(double angle, const Vector3d& k, double r[9]) {
   r[6] = k.z * k.x * t - k.y * s;
   r[7] = k.z * k.y * t + k.x * s;
   r[8] = c + k.z * k.z * t;
+}
+
+// The unsigned angle between a and b, in [0, pi], and a x b into `side`; 0
+// (and a zero side) when either has zero length. atan2 of |a x b| and a . b
+// stays exact near 0 and pi, where acos of a clamped cosine loses half the
+// digits.
+double UnsignedAngle(const Vector3d& a, const Vector3d& b, Vector3d& side) {
+  if (a.length() == 0.0 || b.length() == 0.0) {
+    side = Vector3d();
+    return 0.0;
+  }
+  side = a.crossProduct(b);
+  return std::atan2(side.length(), a.dotProduct(b));
 }
 
 Vector3d Apply3(const double r[9], const Vector3d& v) {
@@ -79,6 +92,17 @@ double Vector3d::lengthInRange() const {
   return largest * Vector3d(x / largest, y / largest, z / largest).length();
 }
 
+Vector3d Vector3d::scaledForProducts() const {
+  // Beyond 2^500 a product of two components, or a sum of three, may run past
+  // the largest double; below it nothing changes, bit for bit.
+  constexpr double kProductRange = 0x1p500;
+  const double largest = std::max(std::fabs(x), std::max(std::fabs(y), std::fabs(z)));
+  if (!(largest > kProductRange) || !std::isfinite(largest)) return *this;
+  int exponent = 0;
+  std::frexp(largest, &exponent);
+  return {std::ldexp(x, -exponent), std::ldexp(y, -exponent), std::ldexp(z, -exponent)};
+}
+
 double Vector3d::dotProduct(const Vector3d& v) const { return x * v.x + y * v.y + z * v.z; }
 
 Vector3d Vector3d::crossProduct(const Vector3d& v) const {
@@ -86,7 +110,9 @@ Vector3d Vector3d::crossProduct(const Vector3d& v) const {
 }
 
 Vector3d& Vector3d::normalize(double tol) {
-  const double len = length();
+  // Measured in range, so that a long vector keeps its direction instead of
+  // being divided by an infinite length.
+  const double len = lengthInRange();
   // A (nearly) zero vector has no direction to keep; it stays as it is rather
   // than turning into NaN.
   if (!(len > tol) || len == 0.0) return *this;
@@ -102,15 +128,14 @@ Vector3d Vector3d::normal(double tol) const {
 }
 
 double Vector3d::angleTo(const Vector3d& v) const {
-  if (length() == 0.0 || v.length() == 0.0) return 0.0;
-  // atan2 of |a x v| and a . v stays exact near 0 and pi, where acos of a
-  // clamped cosine loses half the digits.
-  return std::atan2(crossProduct(v).length(), dotProduct(v));
+  Vector3d side;
+  return UnsignedAngle(scaledForProducts(), v.scaledForProducts(), side);
 }
 
 double Vector3d::angleTo(const Vector3d& v, const Vector3d& ref) const {
-  const double angle = angleTo(v);
-  if (ref.dotProduct(crossProduct(v)) >= 0.0) return angle;
+  Vector3d side;
+  const double angle = UnsignedAngle(scaledForProducts(), v.scaledForProducts(), side);
+  if (ref.scaledForProducts().dotProduct(side.scaledForProducts()) >= 0.0) return angle;
   const double turned = kTwoPi - angle;
   // 2pi minus a vanishing angle rounds to 2pi itself, which is the same
   // direction as 0 and outside the half-open range.

@@ -49,6 +49,10 @@ struct Vector3d {
   // finite wherever the length itself is. The same value as length() where
   // that is finite.
   double lengthInRange() const;
+  // The same direction, scaled by a power of two (exactly) so that products
+  // of two such vectors stay finite; the vector itself when its components
+  // are already small enough for that.
+  Vector3d scaledForProducts() const;
   double dotProduct(const Vector3d& v) const;
   Vector3d crossProduct(const Vector3d& v) const;
   // Scales to length 1 in place; a vector shorter than `tol` is left as it is

@@ -13,6 +13,20 @@ namespace vanthost {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The system's load error names the private copy, which is removed with the
+// run folder: the user is told about the file they gave.
+std::string LoadError(const std::string& given, const std::string& copy, const std::string& message) {
+  std::string text = message;
+  for (std::size_t at = text.find(copy); at != std::string::npos; at = text.find(copy, at + given.size())) {
+    text.replace(at, copy.size(), given);
+  }
+  return "loading " + given + ": " + text;
+}
+
+}  // namespace
+
 std::string PluginLoader::SettingsPath() const {
   if (run_dir_.empty()) return "";
   return (fs::path(run_dir_) / "Data" / texts::kSettingsFileName).string();
@@ -77,7 +91,7 @@ bool PluginLoader::Load(const std::string& plugin_path, const std::optional<std:
   }
   handle_ = loader_os::OpenLibrary(copy_path_, error);
   if (handle_ == nullptr) {
-    error = "loading " + copy_path_ + ": " + error;
+    error = LoadError(plugin_path, copy_path_, error);
     Unload();
     return false;
   }
@@ -115,7 +129,7 @@ bool PluginLoader::LoadFurther(const std::string& plugin_path, std::string& erro
   }
   void* handle = loader_os::OpenLibrary(copy.string(), error);
   if (handle == nullptr) {
-    error = "loading " + copy.string() + ": " + error;
+    error = LoadError(plugin_path, copy.string(), error);
     fs::remove(copy, ec);
     return false;
   }

@@ -29,10 +29,24 @@ ge::Matrix3d Rotation(double angle, const ge::Vector3d& axis, const ge::Point3d&
   return ge::Matrix3d::rotation(angle, axis, centre);
 }
 
+// A turn about a centre near the largest double would move points by more
+// than a double holds: its translation overflows, and a product with it
+// gives NaN. Such a turn is handed out as no turn, the identity.
+ge::Matrix3d FiniteOrNoTurn(const ge::Matrix3d& m) {
+  for (double x : m.m) {
+    if (!std::isfinite(x)) return ge::Matrix3d();
+  }
+  return m;
+}
+
 // The turn of a label along `v1` with `v2` as its up, given the screen axes
 // at its point.
-void ComputeAngle(const ge::Vector3d& right, const ge::Vector3d& up, const ge::Vector3d& axis,
-                  const ge::Vector3d& label_up, bool snap, double& angle, bool& f1, bool& f2) {
+void ComputeAngle(const ge::Vector3d& right, const ge::Vector3d& up, const ge::Vector3d& given_axis,
+                  const ge::Vector3d& given_up, bool snap, double& angle, bool& f1, bool& f2) {
+  // Only the directions of the axis and the up count; long ones are scaled
+  // down so that the projection across the axis stays finite.
+  const ge::Vector3d axis = given_axis.scaledForProducts();
+  const ge::Vector3d label_up = given_up.scaledForProducts();
   // The angle from +Z; the small margin keeps an axis laid out at exactly 10
   // degrees on the near side of the rule despite rounding.
   const double from_vertical =
@@ -143,7 +157,7 @@ bool CVantAsynchEventTools::GetAxisLabelOrthogonalRotateAngle(const Point& p, co
 }
 
 bool CVantAsynchEventTools::GetRotateAngleMatrix(double angle, const Vector& v, const Point& p, Matrix& m) {
-  m = ge::ToHost(Rotation(angle, ge::FromHost(v), ge::FromHost(p) + OriginOffset()));
+  m = ge::ToHost(FiniteOrNoTurn(Rotation(angle, ge::FromHost(v), ge::FromHost(p) + OriginOffset())));
   return true;
 }
 
@@ -154,14 +168,17 @@ bool CVantAsynchEventTools::GetRotateAngleMatrixEx(double angle, const Vector& v
   if (f1) result = Rotation(kPi, ge::FromHost(u), ge::FromHost(q) + OriginOffset());
   if (f2) result.preMultBy(Rotation(kPi, axis, ge::FromHost(q) + OriginOffset()));
   result.preMultBy(Rotation(angle, axis, ge::FromHost(p) + OriginOffset()));
-  m = ge::ToHost(result);
+  m = ge::ToHost(FiniteOrNoTurn(result));
   return true;
 }
 
 bool CVantAsynchEventTools::GetTransMatrixPoint(const Point& p, const Matrix& m, Point& result) {
   const ge::Vector3d offset = OriginOffset();
-  const ge::Point3d moved = ge::FromHost(m) * (ge::FromHost(p) + offset);
-  result = ge::ToHost(moved - offset);
+  const ge::Point3d moved = ge::FromHost(m) * (ge::FromHost(p) + offset) - offset;
+  // A point carried past the largest double (by the offset or the matrix)
+  // has no place to go: it stays where it is, as under no turn.
+  const bool finite = std::isfinite(moved.x) && std::isfinite(moved.y) && std::isfinite(moved.z);
+  result = finite ? ge::ToHost(moved) : p;
   return true;
 }
 

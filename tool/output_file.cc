@@ -35,6 +35,11 @@ std::string TempNameFor(const std::string& path) {
 bool ReplaceFile(const std::string& path, const std::function<void(std::ofstream&)>& fill, std::string& error) {
   const std::string temp = TempNameFor(path);
   bool written = false;
+  tool_os::RemoveOnSignal(temp);
+  // Whatever way this ends, the temporary file is renamed or removed.
+  struct Forget {
+    ~Forget() { tool_os::ForgetOnSignal(); }
+  } forget;
   {
     std::ofstream file(temp, std::ios::binary | std::ios::trunc);
     if (!file) {

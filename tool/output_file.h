@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "qxvant/codec/data_block_ext.h"
+
 namespace vanthost {
 
 // The largest input a verb reads: the scenario `vanthost generate` writes
@@ -27,8 +29,11 @@ bool ReadInput(const std::string& path, std::string& content, std::string& error
 
 // False, with `error` set, when JSON `text` nests arrays and objects deeper
 // than `limit`: checked before parsing, as the parser recurses per level.
-// kMaxJsonNesting is far above any scenario or block description.
-inline constexpr int kMaxJsonNesting = 256;
+// kMaxJsonNesting lets in the JSON of every tree the codec reads, so that a
+// decoded block always encodes back: a chain of entities as deep as the
+// codec goes and, in the deepest, a chain of records, two levels for each
+// (an object and its children array), inside a scenario.
+inline constexpr int kMaxJsonNesting = 4 * datablock::CDataBlockExt::kMaxDepth + 64;
 bool CheckJsonNesting(const std::string& text, int limit, std::string& error);
 
 // Writes `content` to `path` (atomically), or to stdout when `path` is empty

@@ -13,6 +13,7 @@
 #include "tool/scenario.h"
 #include "tool/scenario_runner.h"
 #include "tool/svg_view.h"
+#include "tool/tool_os.h"
 
 namespace vanthost {
 namespace {
@@ -53,6 +54,8 @@ int RunScenarioCommand(const RunOptions& options) {
   Scenario scenario;
   if (options.scenario != "-") scenario.folder = std::filesystem::path(options.scenario).parent_path().string();
   if (!ParseScenario(text, scenario, error)) return Error(options.scenario + ": " + error);
+  // A plug-in that crashes ends the run as an error, as validate counts it.
+  tool_os::ReportCrashAs("vanthost: " + OneLine(options.scenario) + ": the run crashed (signal ");
   const std::string plugin = options.plugin.empty() ? DefaultPluginPath() : options.plugin;
 
   // The pictures are drawn while the host stands and written once the run

@@ -296,7 +296,7 @@ bool RunScenario(Scenario&& scenario, const std::string& plugin_path, RunResult&
     return false;
   }
   if (loader.Functions().setPlatformHooks == nullptr) {
-    std::fprintf(stderr, "note: %s has no QxVantAPPSetPlatformHooks export: it reads the real clock and window, "
+    std::fprintf(stderr, "vanthost: note: %s has no QxVantAPPSetPlatformHooks export: it reads the real clock and window, "
                  "so wait steps do not reach it\n", plugin_path.c_str());
   }
 

@@ -18,6 +18,21 @@ void SetBinaryMode(FILE* stream);
 // errno then says why.
 bool RenameOver(const std::string& source, const std::string& target);
 
+// While an output file is written through the temporary file `path`, a
+// signal that ends the process (interrupt, termination, hang-up) removes
+// that file first, so that nothing half-written stays beside the target;
+// ForgetOnSignal once it is renamed or removed. POSIX; on Windows nothing is
+// done (an open file cannot be removed there).
+void RemoveOnSignal(const std::string& path);
+void ForgetOnSignal();
+
+// From now on a crash of the process (a fault in the plug-in under test,
+// say) ends it with `line`, the signal's number and ")" on stderr and exit
+// status 1, as an error, instead of dying by the signal; the temporary file
+// of RemoveOnSignal goes first. A crash signal that already has a handler
+// (a sanitizer's) keeps it. POSIX; on Windows nothing is done.
+void ReportCrashAs(const std::string& line);
+
 // The folder of the running vanthost executable ("." when it cannot be told).
 std::string ExecutableDir();
 

@@ -15,6 +15,10 @@ bool RenameOver(const std::string& source, const std::string& target) {
   return MoveFileExA(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
+void RemoveOnSignal(const std::string& /*path*/) {}
+void ForgetOnSignal() {}
+void ReportCrashAs(const std::string& /*line*/) {}
+
 std::string ExecutableDir() {
   char buffer[1024];
   DWORD length = GetModuleFileNameA(nullptr, buffer, sizeof buffer);

@@ -618,7 +618,13 @@ TEST(PartialReadTest, TruncatedChildEntityKeepsParentFields) {
   ExpectSame(back.customData, parent.customData);
   ASSERT_EQ(back.children.size(), 1u);  // resized, then partly read
   EXPECT_EQ(back.children[0].name, parent.children[0].name);
-  EXPECT_TRUE(back.children[0].triangles.empty());
+  // The triangle that ran out holds what was there of it, and no triangle
+  // after it was made.
+  ASSERT_EQ(back.children[0].triangles.size(), 1u);
+  const TriangleInfo& partial = back.children[0].triangles[0];
+  const TriangleInfo& sent = parent.children[0].triangles[0];
+  ExpectSame(partial.vertices[0], sent.vertices[0]);  // 79 of its 200 bytes were there
+  ExpectSame(partial.vertices[2], TriangleInfo().vertices[2]);
 }
 
 TEST(PartialReadTest, EveryTruncationOfAnEntityFailsCleanly) {
@@ -644,6 +650,63 @@ TEST(PartialReadTest, ListElementsNotReadKeepConstructionValues) {
   EXPECT_EQ(mesh.vertexChunks[0][0].normal[2], 0.0);  // read from the block
   EXPECT_TRUE(mesh.vertexChunks[1].empty());
   EXPECT_EQ(mesh.maxVerticesPerChunk, 131072);
+}
+
+// A count that the bytes left cannot all hold, though it is no larger than
+// them, fails like any read that runs out: the elements that are there are
+// read first.
+TEST(PartialReadTest, ACountTheBlockCannotHoldKeepsTheElementsThatAreThere) {
+  {  // Three texts announced, two there: both appended after the one before.
+    std::vector<std::string> texts = {"x"};
+    CDataBlockExt in;
+    const Bytes block = Cat({Int(3), Str("a"), Str("b")});
+    in.AttachBlock(block);
+    EXPECT_FALSE(in.ReadStringList(texts));
+    EXPECT_EQ(texts, (std::vector<std::string>{"x", "a", "b"}));
+  }
+  {  // Two blocks announced, the first there: it is read, the second made.
+    const Bytes block = Cat({RecordHead(), Int(2), Int(3), B({1, 2, 3})});
+    CDataBlockExt in;
+    in.AttachBlock(block);
+    DataBinExtention record;
+    EXPECT_FALSE(in.ReadDataBinExtention(record));
+    EXPECT_EQ(record.blocks, (std::vector<Bytes>{B({1, 2, 3}), B({})}));
+  }
+  {  // Three vertices announced, one and a half there.
+    const Bytes block = Cat({Int(1), Int(3), Zeros(64), Zeros(32)});
+    CDataBlockExt in;
+    in.AttachBlock(block);
+    MeshInfo mesh;
+    EXPECT_FALSE(in.ReadMesh(mesh));
+    ASSERT_EQ(mesh.vertexChunks.size(), 1u);
+    ASSERT_EQ(mesh.vertexChunks[0].size(), 2u);
+    EXPECT_EQ(mesh.vertexChunks[0][0].normal[2], 0.0);  // read from the block
+    EXPECT_EQ(mesh.vertexChunks[0][1].position[2], 0.0);  // the half that was there
+    EXPECT_EQ(mesh.vertexChunks[0][1].normal[2], 1.0);  // beyond it, as constructed
+  }
+  {  // Three children announced, two there: both read, the third made.
+    EntityInfo parent;
+    parent.children.resize(2);
+    parent.children[0].name = "p";
+    parent.children[1].name = "q";
+    parent.children[1].flag = 7;
+    Bytes block = Encode([&](CDataBlockExt& s) { return s.WriteEntity(parent); });
+    const std::size_t children_size = Encode([&](CDataBlockExt& s) { return s.WriteEntity(parent.children[0]); }).size() +
+                                      Encode([&](CDataBlockExt& s) { return s.WriteEntity(parent.children[1]); }).size();
+    const std::size_t count_at = block.size() - children_size - 4;
+    ASSERT_EQ(Bytes(block.begin() + count_at, block.begin() + count_at + 4), Int(2));
+    const Bytes three = Int(3);
+    std::copy(three.begin(), three.end(), block.begin() + count_at);
+    CDataBlockExt in;
+    in.AttachBlock(block);
+    EntityInfo back;
+    EXPECT_FALSE(in.ReadEntity(back));
+    ASSERT_EQ(back.children.size(), 3u);
+    EXPECT_EQ(back.children[0].name, "p");
+    EXPECT_EQ(back.children[1].name, "q");
+    EXPECT_EQ(back.children[1].flag, 7);
+    EXPECT_EQ(back.children[2].name, "");
+  }
 }
 
 // --------------------------------------------------------------- chunking

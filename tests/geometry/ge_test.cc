@@ -55,6 +55,34 @@ TEST(VectorTest, LengthInRangeOutlastsTheSquares) {
   EXPECT_TRUE(std::isnan(Vector3d(std::nan(""), 1e200, 1e200).lengthInRange()));
 }
 
+// A long vector is a direction like any other: normalising, measuring an
+// angle and turning about it give what the same direction of length 1 gives.
+TEST(VectorTest, LongVectorsKeepTheirDirection) {
+  const double r = std::sqrt(0.5);
+  for (double scale : {1.0, 1e160, 1e200, 1e300}) {
+    SCOPED_TRACE(scale);
+    ExpectNear(Vector3d(scale, scale, 0).normal(), Vector3d(r, r, 0));
+    const Vector3d x(scale, 0, 0);
+    const Vector3d y(0, scale, 0);
+    const Vector3d z(0, 0, scale);
+    EXPECT_NEAR(x.angleTo(y), kPi / 2, kEps);
+    EXPECT_NEAR(x.angleTo(y, z), kPi / 2, kEps);
+    EXPECT_NEAR(x.angleTo(y, -z), 3 * kPi / 2, kEps);
+    EXPECT_NEAR(x.angleTo(Vector3d(scale, scale, 0)), kPi / 4, kEps);
+    Vector3d turned(1, 0, 0);
+    turned.rotateBy(kPi / 2, z);
+    ExpectNear(turned, Vector3d(0, 1, 0));
+    Point3d p(2, 0, 0);
+    ExpectNear(Matrix3d::rotation(kPi / 2, z, Point3d(1, 0, 0)) * p, Point3d(1, 1, 0));
+  }
+  // Within the range the scaling changes nothing, bit for bit.
+  const Vector3d ordinary(0.3, -2.5, 7.25);
+  EXPECT_EQ(ordinary.scaledForProducts(), ordinary);
+  const Vector3d scaled = Vector3d(3e300, -4e300, 0).scaledForProducts();
+  EXPECT_NEAR(scaled.x / scaled.y, -0.75, 1e-15);
+  EXPECT_LE(std::fabs(scaled.y), 1.0);
+}
+
 TEST(VectorTest, CrossProductIsRightHanded) {
   ExpectNear(Vector3d::kXAxis.crossProduct(Vector3d::kYAxis), Vector3d::kZAxis);
   ExpectNear(Vector3d::kYAxis.crossProduct(Vector3d::kZAxis), Vector3d::kXAxis);

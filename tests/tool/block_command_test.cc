@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "qxvant/codec/data_block_ext.h"
 #include "tool_runner.h"
 
 namespace {
@@ -91,7 +92,7 @@ const KindCase kCases[] = {
      ""},
     {"triangles", R"([])", "00000000"},
     {"triangles", R"([{"vertices": [{"position": [1e300, -0.0, 3.141592653589793]}, {}, {}], "reserved": [1, 2]}])", ""},
-    {"mesh", R"({})", ""},
+    {"mesh", R"({})", "0000000000000000000000000000020000000400"},
     {"mesh", R"({"vertexChunks": [[{"position": [1, 2, 3]}]], "triangleChunks": [[[0, 0, 0], [1, 2, 3]]],
                  "colour": [1, 1, 1, 1]})", ""},
     {"text", R"({"text": "DN100", "height": 0.6, "colour": [30, 144, 255, 255]})", ""},
@@ -114,6 +115,81 @@ const KindCase kCases[] = {
     {"extents", R"({"first": [0, 0, 0], "second": [2, 2, 2], "direction": [0, 0, 1]})",
      "000000000000000000000000000000000000000000000000000000000000004000000000000000400000000000000040"
      "00000000000000000000000000000000000000000000f03f"},
+    // Worked out by hand, field by field: GBK characters reversed as units
+    // (確 is B4 5F, its trail byte that of '_'), empty lists, construction
+    // values of left-out fields, int32 extremes.
+    {"string", R"("確")", "0003000000b45f00"},
+    {"string", R"("a管b线")", "0007000000cfdf62b9dc6100"},
+    {"strings", R"([""])", "01000000000100000000"},
+    {"record",
+     R"({"id": "{C2BCEC89-4C96-463D-A0D5-A736D8664851}", "caption": "碰撞信息", "type": "InsectInfo", "number": -1,
+         "blocks": ["", "0a0b"], "children": [{}]})",
+     "89ecbcc2964c3d46a0d5a736d8664851" "0009000000cfa2d0c5d7b2c5f600" "000b0000006f666e49746365736e4900"
+     "ffffffff" "02000000" "00000000" "020000000a0b"
+     "01000000" "00000000000000000000000000000000000100000000000100000000000000000000000000000000"},
+    {"entity", R"({})",
+     "000100000000" "00" "00000000" "00000000" "00000000" "00000000"
+     "00000000000000000000000000000000000100000000000100000000000000000000000000000000" "00000000"},
+    {"entity", R"({"name": "管线_B_7", "flag": 1, "colour": [1, 2, 3, 4], "meshes": [{}], "texts": [{}], "children": [{}]})",
+     "0009000000375f425fcfdfb9dc00" "01" "01020304" "00000000"
+     "01000000" "0000000000000000000000000000020000000400"
+     "01000000"
+     "000000000000000000000000000000000000000000000000" "000000000000f03f00000000000000000000000000000000"
+     "00000000000000000000000000000000000000000000f03f" "000100000000" "0000000000002840000000000000f03f"
+     "000100000000" "00000000" "0000000000000000"
+     "00000000000000000000000000000000000100000000000100000000000000000000000000000000"
+     "01000000"
+     "000100000000" "00" "00000000" "00000000" "00000000" "00000000"
+     "00000000000000000000000000000000000100000000000100000000000000000000000000000000" "00000000"},
+    {"triangles", R"([{}])",
+     "01000000"
+     "000000000000000000000000000000000000000000000000" "00000000000000000000000000000000000000000000f03f" "00000000000000000000000000000000"
+     "000000000000000000000000000000000000000000000000" "00000000000000000000000000000000000000000000f03f" "00000000000000000000000000000000"
+     "000000000000000000000000000000000000000000000000" "00000000000000000000000000000000000000000000f03f" "00000000000000000000000000000000"
+     "0000000000000000"},
+    {"triangles",
+     R"([{"vertices": [{"position": [1, 2, 3], "normal": [0, 1, 0], "u": 0.25, "v": 0.75}, {}, {}],
+          "reserved": [-1, 2147483647]}])",
+     "01000000"
+     "000000000000f03f00000000000000400000000000000840" "0000000000000000000000000000f03f0000000000000000"
+     "000000000000d03f000000000000e83f"
+     "000000000000000000000000000000000000000000000000" "00000000000000000000000000000000000000000000f03f" "00000000000000000000000000000000"
+     "000000000000000000000000000000000000000000000000" "00000000000000000000000000000000000000000000f03f" "00000000000000000000000000000000"
+     "ffffffffffffff7f"},
+    {"mesh",
+     R"({"vertexChunks": [[], [{"position": [1, 2, 3]}]], "triangleChunks": [[[0, 1, 2], [-1, 0, 2147483647]]],
+         "colour": [255, 0, 128, 1], "maxVerticesPerChunk": 1, "maxTrianglesPerChunk": -1})",
+     "02000000" "00000000"
+     "01000000" "000000000000f03f000000000000004000000000000008400000000000000000000000000000000000000000"
+     "0000f03f00000000000000000000000000000000"
+     "01000000" "02000000" "000000000100000002000000" "ffffffff00000000ffffff7f"
+     "ff008001" "01000000" "ffffffff"},
+    {"text", R"({})",
+     "000000000000000000000000000000000000000000000000" "000000000000f03f00000000000000000000000000000000"
+     "00000000000000000000000000000000000000000000f03f" "000100000000" "0000000000002840" "000000000000f03f"
+     "000100000000" "00000000" "0000000000000000"},
+    {"text",
+     R"({"position": [1, 2, 3], "direction": [0, 1, 0], "normal": [-1, 0, 0], "text": "标签", "height": 0.6,
+         "factor": 2, "colour": [30, 144, 255, 255], "param2": 1.5})",
+     "000000000000f03f00000000000000400000000000000840" "0000000000000000000000000000f03f0000000000000000"
+     "000000000000f0bf00000000000000000000000000000000" "0005000000c7a9b1ea00" "333333333333e33f" "0000000000000040"
+     "0005000000c7a9b1ea00" "1e90ffff" "000000000000f83f"},
+    {"insect", R"({})", "000100000000" "000100000000" "00"},
+    {"insect",
+     R"({"firstPipe": "H1", "secondPipe": "管", "intersects": true, "firstPoint": [1, 0, 0], "secondPoint": [0, 0, -2],
+         "text": "净距"})",
+     "00030000003148" "00" "0003000000b9dc00" "01"
+     "000000000000f03f00000000000000000000000000000000" "00000000000000000000000000000000" "00000000000000c0"
+     "0005000000bee0bebb00"},
+    {"path", R"({})", "0000000000000000" "00000000"},
+    {"pipelabel", R"({})", "000100000000" "00000000" "00000000" "00000000"},
+    {"pipelabel", R"({"text": "DN100", "axisPoints": [[500, 0, 0]], "labelPoints": [], "directions": [[1, 0, 0], [0, -1, 0]]})",
+     "00060000003030314e4400" "01000000" "0000000000407f4000000000000000000000000000000000" "00000000"
+     "02000000" "000000000000f03f00000000000000000000000000000000" "0000000000000000000000000000f0bf0000000000000000"},
+    {"camera", R"({})", "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"},
+    {"extents", R"({"first": [-1, -2, -3], "second": [4, 5, 6], "direction": [0, 0, 0.5]})",
+     "000000000000f0bf00000000000000c000000000000008c0" "000000000000104000000000000014400000000000001840"
+     "00000000000000000000000000000000000000000000e03f"},
 };
 
 class BlockKinds : public ::testing::TestWithParam<KindCase> {};
@@ -140,6 +216,69 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, BlockKinds, ::testing::ValuesIn(kCases), CaseName<KindCase>);
+
+// Forms that no writer produces but a reader takes: wide strings (any
+// non-zero flag), payloads without their zero or with one inside, any
+// non-zero byte as true, counts of 0 or less as no items.
+struct DecodeCase {
+  const char* kind;
+  const char* hex;
+  const char* value;  // the whole decoded JSON
+  std::size_t left;   // bytes after the value, named in the note; 0: no note
+};
+
+const DecodeCase kReaderForms[] = {
+    {"string", "0108000000" "6300620061000000", R"("abc")", 0},
+    {"string", "0106000000" "bf7ea17b0000", R"("管线")", 0},  // 线管 as UTF-16, converted, then reversed
+    {"string", "0204000000" "61000000", R"("a")", 0},
+    {"string", "0003000000" "636261", R"("abc")", 0},
+    {"string", "0005000000" "6261006364", R"("ab")", 0},
+    {"string", "0000000000", R"("")", 0},
+    {"string", "0003000000" "b45f00", R"("確")", 0},
+    {"strings", "00000000" "ee", R"([])", 1},
+    // A count that the smallest strings (flag and a zero length) just fill.
+    {"strings", "03000000" "0000000000" "0000000000" "0100000000", R"(["", "", ""])", 0},
+    {"insect",
+     "000200000061000002000000620002"
+     "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+     "000100000000",
+     R"({"firstPipe": "a", "secondPipe": "b", "intersects": true, "firstPoint": [0, 0, 0], "secondPoint": [0, 0, 0],
+         "text": ""})",
+     0},
+    {"insect", "000200000061000002000000620000" "ffff", R"({"firstPipe": "a", "secondPipe": "b", "intersects": false})",
+     2},
+    {"path", "000000000000f03f" "ffffffff", R"({"baseOffset": 1, "points": []})", 0},
+    {"path", "0000000000000000" "00000080", R"({"baseOffset": 0, "points": []})", 0},
+    {"pipelabel", "00020000004100" "ffffffff" "00000000" "feffffff" "0102",
+     R"({"text": "A", "axisPoints": [], "labelPoints": [], "directions": []})", 2},
+    // The text twice, "a" then "b": the second copy is the one that counts.
+    {"text",
+     "000000000000000000000000000000000000000000000000" "000000000000f03f00000000000000000000000000000000"
+     "00000000000000000000000000000000000000000000f03f" "00020000006100" "0000000000002840000000000000f03f"
+     "00020000006200" "00000000" "0000000000000000",
+     R"({"position": [0, 0, 0], "direction": [1, 0, 0], "normal": [0, 0, 1], "text": "b", "height": 12, "factor": 1,
+         "param1": 0, "colour": [0, 0, 0, 0], "param2": 0, "param3": 4, "param4": 0})",
+     0},
+    {"camera", "000000000000f03f00000000000000400000000000000840" "000000000000104000000000000014400000000000001840" "00",
+     R"({"eye": [1, 2, 3], "lookAt": [4, 5, 6]})", 1},
+};
+
+class ReaderForms : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(ReaderForms, DecodeToTheirValue) {
+  const DecodeCase& c = GetParam();
+  ToolResult decoded = DecodeHex(c.kind, c.hex);
+  ASSERT_EQ(decoded.status, 0) << decoded.err;
+  EXPECT_EQ(json::parse(decoded.out), json::parse(c.value));
+  if (c.left == 0) {
+    EXPECT_EQ(decoded.err, "");
+  } else {
+    ASSERT_EQ(decoded.ErrLines().size(), 1u) << decoded.err;
+    EXPECT_NE(decoded.err.find(std::to_string(c.left) + " byte(s) left"), std::string::npos) << decoded.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, ReaderForms, ::testing::ValuesIn(kReaderForms), CaseName<DecodeCase>);
 
 TEST(BlockCommand, EveryKindOfTheContractIsThere) {
   for (const char* kind : {"string", "strings", "record", "entity", "triangles", "mesh", "text", "insect", "path",
@@ -236,6 +375,52 @@ TEST(BlockCommand, DecodedRecordsListTheirFieldsInTheirOwnOrder) {
       {"/customData/children/0", record},
   };
   EXPECT_EQ(orders, expected);
+}
+
+// The bytes of a chain of `levels` records, each the only child of the one
+// before it.
+std::string RecordChainHex(int levels) {
+  const std::string head = std::string(32, '0') + "000100000000" "000100000000" "00000000" "00000000";
+  std::string hex;
+  for (int i = 0; i < levels; ++i) hex += head + (i + 1 < levels ? "01000000" : "00000000");
+  return hex;
+}
+
+// A chain of `levels` entities; the deepest one's custom data is a chain of
+// `record_levels` records.
+std::string EntityChainHex(int levels, int record_levels) {
+  const std::string head = "000100000000" "00" "00000000" "00000000" "00000000" "00000000";
+  std::string hex;
+  for (int i = 0; i < levels; ++i) {
+    const bool deepest = i + 1 == levels;
+    hex += head + RecordChainHex(deepest ? record_levels : 1) + (deepest ? "00000000" : "01000000");
+  }
+  return hex;
+}
+
+TEST(BlockCommand, TreesAsDeepAsTheCodecReadsTurnIntoJsonAndBack) {
+  const int depth = datablock::CDataBlockExt::kMaxDepth;
+  const std::vector<std::pair<std::string, std::string>> trees = {{"record", RecordChainHex(depth)},
+                                                                  {"entity", EntityChainHex(depth, depth)}};
+  for (const auto& [kind, hex] : trees) {
+    ToolResult decoded = DecodeHex(kind, hex);
+    ASSERT_EQ(decoded.status, 0) << kind << ": " << decoded.err;
+    ToolResult encoded = RunTool({"block", "encode", "--as", kind, "--hex"}, decoded.out);
+    ASSERT_EQ(encoded.status, 0) << kind << ": " << encoded.err;
+    EXPECT_EQ(encoded.out, hex + "\n") << kind;
+  }
+  // One record deeper than the codec goes: refused either way, on one line.
+  ToolResult deeper = DecodeHex("record", RecordChainHex(depth + 1));
+  EXPECT_EQ(deeper.status, 1);
+  EXPECT_EQ(deeper.ErrLines().size(), 1u) << deeper.err;
+  std::string json;
+  for (int i = 0; i <= depth; ++i) json += R"({"children": [)";
+  json += "{}";
+  for (int i = 0; i <= depth; ++i) json += "]}";
+  ToolResult refused = RunTool({"block", "encode", "--as", "record", "--hex"}, json);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.ErrLines().size(), 1u) << refused.err;
 }
 
 // ---- damaged blocks ----------------------------------------------------------

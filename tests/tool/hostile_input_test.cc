@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/tool/tool_runner.h"
+#include "tool/output_file.h"
 
 namespace {
 
@@ -63,11 +64,12 @@ TEST(HostileInput, BracketsInsideStringsAreNotNesting) {
   // The nesting check crosses strings whole, escaped quotes and backslashes
   // included: brackets inside them do not count, those after them do.
   TempDir dir;
-  const std::string brackets = Repeat("[", 1000) + "\\\"" + Repeat("{", 1000) + "\\\\";
+  const std::size_t over = vanthost::kMaxJsonNesting + 1;
+  const std::string brackets = Repeat("[", over) + "\\\"" + Repeat("{", over) + "\\\\";
   const std::string fine = "{\"about\": \"" + brackets + "\", \"steps\": [{\"wait\": 1}]}";
   const ToolResult ran = RunTool({"run", dir.Write("fine.json", fine), "--plugin", QXVANT_PLUGIN_PATH});
   EXPECT_EQ(ran.status, 0) << ran.err;
-  const std::string deep = "{\"about\": \"" + brackets + "\", \"x\": " + Repeat("[", 1000) + Repeat("]", 1000) + "}";
+  const std::string deep = "{\"about\": \"" + brackets + "\", \"x\": " + Repeat("[", over) + Repeat("]", over) + "}";
   const ToolResult refused = RunTool({"run", dir.Write("deep.json", deep), "--plugin", QXVANT_PLUGIN_PATH});
   ExpectOneLineError(refused, "deep after a string");
   EXPECT_NE(refused.err.find("nested deeper than"), std::string::npos) << refused.err;

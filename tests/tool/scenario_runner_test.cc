@@ -3,6 +3,8 @@
 // and reports in the contract's shape; validate counts expectations.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -233,6 +235,78 @@ TEST(RunCommand, WithoutThePluginItFailsWithOneLine) {
   EXPECT_EQ(result.ErrLines().size(), 1u) << result.err;
 }
 
+// A file that is no loadable library, given as the module or as a further
+// plug-in: the one line names the file the user gave, not the private copy,
+// which is gone by the time the line is read.
+TEST(RunCommand, ALibraryThatDoesNotLoadIsNamedAsGiven) {
+  TempDir dir;
+  const std::string not_a_library = dir.Write("text.so", "not a library");
+  const std::string as_further = std::string(R"({"host": {"plugins": [")") + not_a_library + R"("]}, "steps": []})";
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+  } kCases[] = {
+      {"module", {"run", dir.Write("s.json", R"({"steps": []})"), "--plugin", not_a_library}},
+      {"further", {"run", dir.Write("further.json", as_further), "--plugin", QXVANT_PLUGIN_PATH}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const ToolResult result = RunTool(c.args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    ASSERT_EQ(result.ErrLines().size(), 1u) << result.err;
+    EXPECT_NE(result.err.find(not_a_library), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("/run-"), std::string::npos) << result.err;
+  }
+}
+
+// A plug-in that crashes in the middle of a run: one line naming the
+// scenario and the crash, status 1, and neither a report nor its file.
+TEST(RunCommand, APluginThatCrashesIsAnErrorOfOneLine) {
+  TempDir dir;
+  // The crashed run's private folder stays where the system's temporary
+  // folder is: here, in this test's own.
+  TempDir temp;
+  const char* const old_temp = std::getenv("TMPDIR");
+  const std::string kept = old_temp != nullptr ? old_temp : "";
+  setenv("TMPDIR", temp.path().c_str(), 1);
+  const std::string scenario = dir.Write("crash.json", R"({"steps": [{"entry": 4}, {"entry": 3}, {"entry": 4}]})");
+  for (const bool to_file : {false, true}) {
+    SCOPED_TRACE(to_file);
+    std::vector<std::string> args = {"run", scenario, "--plugin", CRASHING_PLUGIN_PATH};
+    if (to_file) args.insert(args.end(), {"--out", dir.File("report.json")});
+    const ToolResult result = RunTool(args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    const std::vector<std::string> lines = result.ErrLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("crash.json: the run crashed (signal " + std::to_string(SIGABRT) + ")"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(lines.back().rfind("vanthost: ", 0), 0u) << lines.back();
+    EXPECT_FALSE(std::filesystem::exists(dir.File("report.json")));
+  }
+  if (old_temp != nullptr) {
+    setenv("TMPDIR", kept.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+}
+
+// A plug-in build without the simulation hooks still runs; the note that
+// its clock is the real one is a vanthost line like every other.
+TEST(RunCommand, APluginWithoutHooksRunsWithANoteOfOneLine) {
+  TempDir dir;
+  const ToolResult result =
+      RunTool({"run", dir.Write("s.json", R"({"steps": [{"entry": 4}]})"), "--plugin", ENTRY_ONLY_PLUGIN_PATH});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(json::parse(result.out)["steps"][0]["value"], 116);
+  const std::vector<std::string> lines = result.ErrLines();
+  ASSERT_EQ(lines.size(), 1u) << result.err;
+  EXPECT_EQ(lines[0].rfind("vanthost: note: ", 0), 0u) << lines[0];
+  EXPECT_NE(lines[0].find("QxVantAPPSetPlatformHooks"), std::string::npos) << lines[0];
+}
+
 // Further plug-ins: found beside the module by their plain name, and a name
 // that is no plug-in is one line naming it, before any step runs.
 TEST(RunCommand, FurtherPluginsLoadAfterTheModuleOrFailWithOneLine) {
@@ -253,6 +327,33 @@ TEST(RunCommand, FurtherPluginsLoadAfterTheModuleOrFailWithOneLine) {
     ASSERT_EQ(result.ErrLines().size(), 1u) << result.err;
     EXPECT_NE(result.err.find(name), std::string::npos) << result.err;
   }
+}
+
+// The plug-in given is never written beside: its settings file goes to the
+// private copy's own ../Data/, whatever a ../Data/ beside the original holds.
+TEST(RunCommand, NothingIsWrittenBesideThePluginGiven) {
+  TempDir tree;
+  std::filesystem::create_directories(tree.File("lib"));
+  std::filesystem::create_directories(tree.File("Data"));
+  const std::string plugin = tree.File("lib/QxVantAppAsynchCMDManager.so");
+  std::filesystem::copy_file(QXVANT_PLUGIN_PATH, plugin);
+  const std::string beside = tree.Write("Data/QxVantAppPipe3DLabel.dll.ini", "[Label]\nShowDistance=7\n");
+  TempDir dir;
+  const std::string scenario = dir.Write("s.json", R"({"steps": [{"entry": 3}, {"event": "reload-settings"}]})");
+  const auto listing = [&tree]() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(tree.path())) {
+      names.push_back(entry.path().string());
+    }
+    return names;
+  };
+  const std::vector<std::string> before = listing();
+  const ToolResult result = RunTool({"run", scenario, "--plugin", plugin});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(listing(), before);
+  EXPECT_EQ(tooltest::ReadFile(beside), "[Label]\nShowDistance=7\n");
+  const std::string written = json::parse(result.out)["state"]["settingsFile"];
+  EXPECT_NE(written.find("ShowDistance=200"), std::string::npos) << "the copy starts without a settings file";
 }
 
 TEST(RunCommand, RunsInParallelWithoutMeeting) {

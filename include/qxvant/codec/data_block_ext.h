@@ -67,6 +67,14 @@ class CDataBlockExt : public CDataBlockFile {
   // Reads a count that must be non-negative and, with `min_size` bytes per
   // element, fit into the bytes left.
   bool ReadCount(int32_t& count, std::size_t min_size);
+  // How a count read by ReadCountFit stands against the bytes left.
+  enum class CountFit {
+    kFails,  // unreadable, negative, or more elements than bytes left
+    kFits,   // every element's minimal size fits: `room` is the count
+    kShort,  // they cannot all be there: `room` elements fit, the next may be read
+  };
+  // Claims the minimal sizes of the `room` elements.
+  CountFit ReadCountFit(int32_t& count, std::size_t min_size, std::size_t& room);
 
   // Every element that a read list has counted but not yet read still needs
   // at least its minimal size from the rest of the block. A nested count is
@@ -86,6 +94,9 @@ class CDataBlockExt : public CDataBlockFile {
   bool WriteImages(const std::vector<T>& records);
   template <typename T>
   bool ReadImages(std::vector<T>& records);
+  // The images of a count that does not fit, read one by one up to the end.
+  template <typename T>
+  bool ReadShortImages(std::vector<T>& records, std::size_t n, std::size_t room);
   bool ReadRaw(void* destination, std::size_t count);
 
   // The fields of a record. A plain CDataBlockExt moves them straight at the

@@ -1,0 +1,15 @@
+// A plug-in build that crashes when the host hands over its block (code 3):
+// what a broken build of an integrator's looks like to vanthost. Code 4 is
+// answered, so the steps before the crash run.
+#include <cstdint>
+#include <cstdlib>
+
+#include "qxvant/entry.h"
+
+extern "C" QXVANT_API bool QxVantAPPEntryPoint(EntryCommand* command) {
+  if (command == nullptr) return false;
+  if (command->code == 3) std::abort();  // a fault the sanitizers leave to the program
+  if (command->code != 4 || command->argument == nullptr) return false;
+  *static_cast<int32_t*>(command->argument) = 116;
+  return true;
+}
