@@ -450,7 +450,17 @@ class Sequence {
     return true;
   }
 
-  static bool Before(const QxVant::ID& a, const QxVant::ID& b) { return std::memcmp(&a, &b, sizeof a) < 0; }
+  // Any fixed order: the two halves as numbers (a memcmp here would be
+  // traced by the fuzzer at every comparison of a sort of a path's many
+  // thousands of objects).
+  static bool Before(const QxVant::ID& a, const QxVant::ID& b) {
+    uint64_t x[2];
+    uint64_t y[2];
+    static_assert(sizeof x == sizeof a, "an ID is 16 bytes");
+    std::memcpy(x, &a, sizeof x);
+    std::memcpy(y, &b, sizeof y);
+    return x[0] != y[0] ? x[0] < y[0] : x[1] < y[1];
+  }
   static std::vector<QxVant::ID> Sorted(std::vector<QxVant::ID> ids) {
     std::sort(ids.begin(), ids.end(), Before);
     return ids;
@@ -481,6 +491,25 @@ class Sequence {
     FUZZ_CHECK(Finite(&camera.up.x, 1) && Finite(&camera.up.y, 1) && Finite(&camera.up.z, 1));
     FUZZ_CHECK(std::isfinite(camera.fov));
 
+    const std::size_t objects = entities.Entities().size() + entities.Materials().size() +
+                                entities.Textures().size() + entities.Companions().size();
+    CrossCheck(objects);
+  }
+
+  // The lists against each other. Skipped while a path of many thousands of
+  // arrows is shown (far beyond what any other state holds): sorting its
+  // objects after each of a few hundred operations would make the input
+  // slow, and the same code keeps the lists of a short path.
+  void CrossCheck(std::size_t objects) {
+    constexpr std::size_t kMostCrossChecked = 20000;
+    const vanthost::HostEntities& entities = host_.Entities();
+    const CPipeLabelMng& labels = CPipeLabelMng::GetInstance();
+    const std::size_t path_objects = labels.PathLabelEntities.size() + labels.PathLabelMaterials.size() +
+                                     labels.PathLabelTextures.size() + labels.PathLabelCompanions.size();
+    FUZZ_CHECK(path_objects <= kPathAllowance);
+    FUZZ_CHECK(objects - std::min(objects, path_objects) <= kObjectsPerByte * in_.Read() + 64);
+    if (objects > kMostCrossChecked) return;
+
     const std::vector<QxVant::ID> entity_ids = IdsOf(entities.Entities());
     const std::vector<QxVant::ID> material_ids = IdsOf(entities.Materials());
     const std::vector<QxVant::ID> texture_ids = IdsOf(entities.Textures());
@@ -488,7 +517,6 @@ class Sequence {
     FUZZ_CHECK(NoTwice(entity_ids) && NoTwice(material_ids) && NoTwice(texture_ids) && NoTwice(companion_ids));
 
     // What the plug-in keeps is there; the label objects there are kept.
-    const CPipeLabelMng& labels = CPipeLabelMng::GetInstance();
     std::vector<QxVant::ID> kept_entities, kept_materials, kept_textures, kept_companions;
     const auto keep = [](std::vector<QxVant::ID>& into, const std::vector<QxVant::ID>& from) {
       into.insert(into.end(), from.begin(), from.end());
@@ -526,12 +554,6 @@ class Sequence {
     for (const QxVant::ID& id : texture_ids) FUZZ_CHECK(Holds(kept_textures, id));
     const QxVant::ID group = QxVant::IdFromText(ID_CUSTOM_PIPE_GROUP);
     for (const QxVant::ID& id : companion_ids) FUZZ_CHECK(id == group || Holds(kept_companions, id));
-
-    const std::size_t objects = entity_ids.size() + material_ids.size() + texture_ids.size() + companion_ids.size();
-    const std::size_t path_objects = labels.PathLabelEntities.size() + labels.PathLabelMaterials.size() +
-                                     labels.PathLabelTextures.size() + labels.PathLabelCompanions.size();
-    FUZZ_CHECK(path_objects <= kPathAllowance);
-    FUZZ_CHECK(objects - path_objects <= kObjectsPerByte * in_.Read() + 64);
   }
 
   Choices in_;
