@@ -312,32 +312,32 @@ bool CDataBlockExt::WriteCount(std::size_t count) {
   return PutInt(static_cast<int32_t>(count));
 }
 
-CDataBlockExt::CountFit CDataBlockExt::ReadCountFit(int32_t& count, std::size_t min_size, std::size_t& room) {
+CDataBlockExt::CountRead CDataBlockExt::ReadCountFit(int32_t& count, std::size_t min_size) {
   int32_t n = 0;
-  if (!GetInt(n) || n < 0) return CountFit::kFails;
+  if (!GetInt(n) || n < 0) return {CountFit::kFails, 0};
   const std::size_t left = Remaining() > claimed_ ? Remaining() - claimed_ : 0;
   const uint64_t needed = static_cast<uint64_t>(n) * min_size;
   count = n;
-  if (needed <= left) {
-    claimed_ += static_cast<std::size_t>(needed);
-    room = static_cast<std::size_t>(n);
-    return CountFit::kFits;
-  }
+  if (needed > left) return ShortCount(static_cast<uint64_t>(n), min_size, left);
+  claimed_ += static_cast<std::size_t>(needed);
+  return {CountFit::kFits, static_cast<std::size_t>(n)};
+}
+
+CDataBlockExt::CountRead CDataBlockExt::ShortCount(uint64_t n, std::size_t min_size, std::size_t left) {
   // A count beyond the bytes left fails before anything is made for it.
-  if (static_cast<uint64_t>(n) > Remaining()) return CountFit::kFails;
+  if (n > Remaining()) return {CountFit::kFails, 0};
   // Below that the read is bound to fail too, but what is there is read up
   // to the failure, as for any read that runs out. The elements the bytes
   // left beyond the claims could hold are claimed as usual, and one more may
   // be read; by then the elements have taken bytes that later reads need,
   // so the read fails there at the latest.
-  room = left / min_size;
+  const std::size_t room = left / min_size;
   claimed_ += room * min_size;
-  return CountFit::kShort;
+  return {CountFit::kShort, room};
 }
 
 bool CDataBlockExt::ReadCount(int32_t& count, std::size_t min_size) {
-  std::size_t room = 0;
-  return ReadCountFit(count, min_size, room) == CountFit::kFits;
+  return ReadCountFit(count, min_size).fit == CountFit::kFits;
 }
 
 template <typename T, typename WriteOne>
@@ -352,8 +352,9 @@ bool CDataBlockExt::WriteList(const std::vector<T>& list, WriteOne&& write_one) 
 template <typename T, typename ReadOne>
 bool CDataBlockExt::ReadList(std::vector<T>& list, std::size_t min_size, ReadOne&& read_one) {
   int32_t count = 0;
-  std::size_t room = 0;
-  const CountFit fit = ReadCountFit(count, min_size, room);
+  const CountRead read = ReadCountFit(count, min_size);
+  const CountFit fit = read.fit;
+  const std::size_t room = read.room;
   if (fit == CountFit::kFails) return false;
   const auto n = static_cast<std::size_t>(count);
   if (fit == CountFit::kShort) {
@@ -440,8 +441,9 @@ bool CDataBlockExt::ReadShortImages(std::vector<T>& records, std::size_t n, std:
 template <typename T>
 bool CDataBlockExt::ReadImages(std::vector<T>& records) {
   int32_t count = 0;
-  std::size_t room = 0;
-  const CountFit fit = ReadCountFit(count, sizeof(T), room);
+  const CountRead read = ReadCountFit(count, sizeof(T));
+  const CountFit fit = read.fit;
+  const std::size_t room = read.room;
   if (fit == CountFit::kFails) return false;
   const auto n = static_cast<std::size_t>(count);
   Release(room * sizeof(T));  // read at once, right here
@@ -497,8 +499,9 @@ bool CDataBlockExt::ReadStringList(std::vector<std::string>& texts) {
   ReadScope scope(*this);
   return scope.Run([&] {
     int32_t count = 0;
-    std::size_t room = 0;
-    const CountFit fit = ReadCountFit(count, kMinString, room);
+    const CountRead read = ReadCountFit(count, kMinString);
+    const CountFit fit = read.fit;
+    const std::size_t room = read.room;
     if (fit == CountFit::kFails) return false;
     if (fit == CountFit::kShort) {
       // The texts that are there are appended, up to the one that runs out,
@@ -623,10 +626,9 @@ bool CDataBlockExt::ReadRecord(DataBinExtention& record, int depth) {
   if (!GetInt(record.number)) return false;
   const auto read_block = [this](std::vector<uint8_t>& block) {
     int32_t size = 0;
-    std::size_t room = 0;
-    const CountFit fit = ReadCountFit(size, 1, room);
-    if (fit == CountFit::kFails) return false;
-    Release(room);  // read at once, right here
+    const CountRead read = ReadCountFit(size, 1);
+    if (read.fit == CountFit::kFails) return false;
+    Release(read.room);  // read at once, right here
     if (!direct_) {
       block.resize(static_cast<std::size_t>(size));
       return ReadRaw(block.data(), block.size());

@@ -70,11 +70,16 @@ class CDataBlockExt : public CDataBlockFile {
   // How a count read by ReadCountFit stands against the bytes left.
   enum class CountFit {
     kFails,  // unreadable, negative, or more elements than bytes left
-    kFits,   // every element's minimal size fits: `room` is the count
-    kShort,  // they cannot all be there: `room` elements fit, the next may be read
+    kFits,   // every element's minimal size fits, and is claimed
+    kShort,  // they cannot all be there: `room` elements fit (claimed), the next may be read
   };
-  // Claims the minimal sizes of the `room` elements.
-  CountFit ReadCountFit(int32_t& count, std::size_t min_size, std::size_t& room);
+  struct CountRead {
+    CountFit fit;
+    std::size_t room;  // the elements whose minimal sizes are claimed
+  };
+  CountRead ReadCountFit(int32_t& count, std::size_t min_size);
+  // The count that does not fit, out of the common path.
+  CountRead ShortCount(uint64_t n, std::size_t min_size, std::size_t left);
 
   // Every element that a read list has counted but not yet read still needs
   // at least its minimal size from the rest of the block. A nested count is
