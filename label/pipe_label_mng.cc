@@ -121,16 +121,12 @@ namespace {
 // made with) and forgets their identifiers whatever the host answers.
 void ClearFamily(HostBlock host, std::vector<QxVant::ID>& entities, std::vector<QxVant::ID>& materials,
                  std::vector<QxVant::ID>& textures, std::vector<QxVant::ID>& companions) {
-  // Without the entity interface (a host block handed over without it)
-  // nothing can be deleted: the identifiers are kept, so that the objects
-  // go at the first clear once the host hands the interface over again,
-  // instead of staying in the view with nobody knowing them.
-  QxVant::APP::IHostEntities* host_entities = host.Entities();
-  if (host_entities == nullptr) return;
-  for (const QxVant::ID& id : entities) host_entities->DeleteEntity(id);
-  for (const QxVant::ID& id : companions) host_entities->DeleteCompanion(id);
-  for (const QxVant::ID& id : materials) host_entities->DeleteMaterial(id);
-  for (const QxVant::ID& id : textures) host_entities->DeleteTexture(id);
+  if (QxVant::APP::IHostEntities* host_entities = host.Entities()) {
+    for (const QxVant::ID& id : entities) host_entities->DeleteEntity(id);
+    for (const QxVant::ID& id : companions) host_entities->DeleteCompanion(id);
+    for (const QxVant::ID& id : materials) host_entities->DeleteMaterial(id);
+    for (const QxVant::ID& id : textures) host_entities->DeleteTexture(id);
+  }
   entities.clear();
   materials.clear();
   textures.clear();

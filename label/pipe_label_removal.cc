@@ -72,9 +72,6 @@ void DeletePipeLabelObjects(CPipeLabelMng& manager, HostBlock host, std::size_t 
 }
 
 std::size_t RemovePipeLabels(CPipeLabelMng& manager, HostBlock host, const std::set<std::string>& keys) {
-  // Without the entity interface the labels' objects cannot leave the host:
-  // the labels stay known, to go with a later delete that can.
-  if (host.Entities() == nullptr) return 0;
   std::vector<PipeLabelInfo>& labels = manager.PipeLabels;
   // The labels of the pipes gone move to the end, in their order, and go
   // together.

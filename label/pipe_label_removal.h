@@ -20,7 +20,7 @@ namespace QxVantAppAsynchCMDManager {
 void DeletePipeLabelObjects(CPipeLabelMng& manager, HostBlock host, std::size_t first, std::size_t last);
 
 // Removes every label collected from an entity whose pipe key is in `keys`;
-// answers how many. Without the host's entity interface none is removed.
+// answers how many.
 std::size_t RemovePipeLabels(CPipeLabelMng& manager, HostBlock host, const std::set<std::string>& keys);
 
 }  // namespace QxVantAppAsynchCMDManager

@@ -190,13 +190,12 @@ void CollectPipeLabel(Qx3DViewAPI::EntityInfo entity, HostBlock host) {
   record.EntityName = entity.name;
   // A scan after a scan (or after each load) meets the same entities again:
   // an unchanged label stays as it is; a changed one is made anew in the
-  // old one's place. Without the entity interface the old label's objects
-  // could not be deleted: it stays as it is until a scan that can.
+  // old one's place.
   std::vector<PipeLabelInfo>& labels = manager.PipeLabels;
   const std::size_t index = manager.PipeLabelEntityNames.Find(labels, entity.name);
   if (index == PipeLabelNames::kNone) {
     AddPipeLabel(std::move(record), manager, host, ge::FromHost(camera.eye));
-  } else if (!SameLabelData(labels[index], record) && host.Entities() != nullptr) {
+  } else if (!SameLabelData(labels[index], record)) {
     DeletePipeLabelObjects(manager, host, index, index + 1);
     PlacePipeLabel(std::move(record), manager, host, ge::FromHost(camera.eye), index);
   }

@@ -435,21 +435,13 @@ TEST_F(ClearFamiliesTest, PairLabelsForgetPlacementsAndResults) {
   EXPECT_EQ(m_->PathPoints.size(), 1u);
 }
 
-// Nothing could be deleted, so nothing is forgotten but the path and the
-// pair's results: the objects go at a clear that can delete them.
-TEST_F(ClearFamiliesTest, WithoutEntitiesInterfaceTheIdentifiersAreKeptForALaterClear) {
-  const std::vector<QxVant::ID> arrows = Ids(1);
-  const std::vector<QxVant::ID> materials = Ids(1);
-  m_->PathLabelEntities = arrows;
-  m_->PairLabelMaterials = materials;
-  m_->PathPoints = {ge::Point3d(0, 0, 0)};
-  m_->PairResults.resize(1);
+TEST_F(ClearFamiliesTest, WithoutEntitiesInterfaceTheListsAreStillEmptied) {
+  m_->PathLabelEntities = Ids(1);
+  m_->PairLabelMaterials = Ids(1);
   EXPECT_TRUE(m_->ClearPathArrows(QxVant::APP::HostBlock()));
   EXPECT_TRUE(m_->ClearPairLabels(QxVant::APP::HostBlock()));
-  EXPECT_EQ(m_->PathLabelEntities, arrows);
-  EXPECT_EQ(m_->PairLabelMaterials, materials);
-  EXPECT_TRUE(m_->PathPoints.empty());
-  EXPECT_TRUE(m_->PairResults.empty());
+  EXPECT_TRUE(m_->PathLabelEntities.empty());
+  EXPECT_TRUE(m_->PairLabelMaterials.empty());
 }
 
 }  // namespace
