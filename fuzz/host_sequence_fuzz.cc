@@ -7,9 +7,10 @@
 // - nothing the plug-in handed the host is NaN or infinite (entity
 //   vertices, texts, transforms, the camera);
 // - the host's entity, material, texture and companion lists name no id
-//   twice, every id the plug-in keeps is still there, and every label object
-//   the host holds is one the plug-in keeps (none leaked by a clear, a
-//   delete or a rebuild);
+//   twice, every id the plug-in keeps is still there, and, as long as no
+//   host block without the entity interface was handed over, every label
+//   object the host holds is one the plug-in keeps (none leaked by a clear,
+//   a delete or a rebuild);
 // - a query drains at most 101 records;
 // - the host objects stay within a fixed multiple of the bytes read so far
 //   (beyond the one path that the arrow cap bounds).
@@ -238,7 +239,13 @@ class Sequence {
       selection.modelData = (missing & 32) == 0;
       selection.entry8 = (missing & 64) == 0;
       host_.SetInterfaces(selection);
-      host_.CallEntry(3, nullptr, (missing & 128) != 0);
+      const bool null_block = (missing & 128) != 0;
+      host_.CallEntry(3, nullptr, null_block);
+      // From a block without the entity interface on (this one, or the next
+      // entry 3, which hands over the same selection), the clears forget
+      // what they could not delete, as they forget whatever the host
+      // answers: the host may then hold label objects nobody keeps.
+      if (!selection.entities) entities_withheld_ = true;
       return;
     }
     int32_t value = 0;
@@ -545,6 +552,7 @@ class Sequence {
     kept_materials = Sorted(std::move(kept_materials));
     kept_textures = Sorted(std::move(kept_textures));
     kept_companions = Sorted(std::move(kept_companions));
+    if (entities_withheld_) return;
     // Named entities stand for registered pipes, which a store clear leaves
     // to the host; every primitive and mesh entity is a label piece.
     for (const vanthost::EntityRecord& entity : entities.Entities()) {
@@ -558,6 +566,7 @@ class Sequence {
 
   Choices in_;
   vanthost::ReferenceHost host_;
+  bool entities_withheld_ = false;
 };
 
 }  // namespace
