@@ -524,42 +524,37 @@ class Sequence {
     FUZZ_CHECK(NoTwice(entity_ids) && NoTwice(material_ids) && NoTwice(texture_ids) && NoTwice(companion_ids));
 
     // What the plug-in keeps is there; the label objects there are kept.
-    std::vector<QxVant::ID> kept_entities, kept_materials, kept_textures, kept_companions;
-    const auto keep = [](std::vector<QxVant::ID>& into, const std::vector<QxVant::ID>& from) {
-      into.insert(into.end(), from.begin(), from.end());
+    const auto kept = [](std::vector<QxVant::ID> pipe, const std::vector<QxVant::ID>& path,
+                         const std::vector<QxVant::ID>& pair) {
+      pipe.insert(pipe.end(), path.begin(), path.end());
+      pipe.insert(pipe.end(), pair.begin(), pair.end());
+      return Sorted(std::move(pipe));
     };
-    keep(kept_entities, labels.PipeLabelEntities);
-    keep(kept_entities, labels.PathLabelEntities);
-    keep(kept_entities, labels.PairLabelEntities);
-    keep(kept_materials, labels.PipeLabelMaterials);
-    keep(kept_materials, labels.PathLabelMaterials);
-    keep(kept_materials, labels.PairLabelMaterials);
-    keep(kept_textures, labels.PipeLabelTextures);
-    keep(kept_textures, labels.PathLabelTextures);
-    keep(kept_textures, labels.PairLabelTextures);
-    keep(kept_companions, labels.PipeLabelCompanions);
-    keep(kept_companions, labels.PathLabelCompanions);
-    keep(kept_companions, labels.PairLabelCompanions);
-    for (const PipeLabelInfo& label : labels.PipeLabels) {
-      for (const QxVant::ID& id : label.EntityIds) FUZZ_CHECK(Holds(entity_ids, id));
-    }
+    const auto all_held = [](const std::vector<QxVant::ID>& ids, const std::vector<QxVant::ID>& by) {
+      for (const QxVant::ID& id : ids) FUZZ_CHECK(Holds(by, id));
+    };
+    const std::vector<QxVant::ID> kept_entities =
+        kept(labels.PipeLabelEntities, labels.PathLabelEntities, labels.PairLabelEntities);
+    const std::vector<QxVant::ID> kept_materials =
+        kept(labels.PipeLabelMaterials, labels.PathLabelMaterials, labels.PairLabelMaterials);
+    const std::vector<QxVant::ID> kept_textures =
+        kept(labels.PipeLabelTextures, labels.PathLabelTextures, labels.PairLabelTextures);
+    const std::vector<QxVant::ID> kept_companions =
+        kept(labels.PipeLabelCompanions, labels.PathLabelCompanions, labels.PairLabelCompanions);
+    for (const PipeLabelInfo& label : labels.PipeLabels) all_held(label.EntityIds, entity_ids);
     for (const auto& [key, id] : GetPipeDataStore()->PipeObjectIds) FUZZ_CHECK(Holds(entity_ids, id));
-    for (const QxVant::ID& id : kept_entities) FUZZ_CHECK(Holds(entity_ids, id));
-    for (const QxVant::ID& id : kept_materials) FUZZ_CHECK(Holds(material_ids, id));
-    for (const QxVant::ID& id : kept_textures) FUZZ_CHECK(Holds(texture_ids, id));
-    for (const QxVant::ID& id : kept_companions) FUZZ_CHECK(Holds(companion_ids, id));
-    kept_entities = Sorted(std::move(kept_entities));
-    kept_materials = Sorted(std::move(kept_materials));
-    kept_textures = Sorted(std::move(kept_textures));
-    kept_companions = Sorted(std::move(kept_companions));
+    all_held(kept_entities, entity_ids);
+    all_held(kept_materials, material_ids);
+    all_held(kept_textures, texture_ids);
+    all_held(kept_companions, companion_ids);
     if (entities_withheld_) return;
     // Named entities stand for registered pipes, which a store clear leaves
     // to the host; every primitive and mesh entity is a label piece.
     for (const vanthost::EntityRecord& entity : entities.Entities()) {
       if (entity.kind != vanthost::EntityKind::kNamed) FUZZ_CHECK(Holds(kept_entities, entity.id));
     }
-    for (const QxVant::ID& id : material_ids) FUZZ_CHECK(Holds(kept_materials, id));
-    for (const QxVant::ID& id : texture_ids) FUZZ_CHECK(Holds(kept_textures, id));
+    all_held(material_ids, kept_materials);
+    all_held(texture_ids, kept_textures);
     const QxVant::ID group = QxVant::IdFromText(ID_CUSTOM_PIPE_GROUP);
     for (const QxVant::ID& id : companion_ids) FUZZ_CHECK(id == group || Holds(kept_companions, id));
   }
