@@ -336,10 +336,6 @@ CDataBlockExt::CountRead CDataBlockExt::ShortCount(uint64_t n, std::size_t min_s
   return {CountFit::kShort, room};
 }
 
-bool CDataBlockExt::ReadCount(int32_t& count, std::size_t min_size) {
-  return ReadCountFit(count, min_size).fit == CountFit::kFits;
-}
-
 template <typename T, typename WriteOne>
 bool CDataBlockExt::WriteList(const std::vector<T>& list, WriteOne&& write_one) {
   if (!WriteCount(list.size())) return false;

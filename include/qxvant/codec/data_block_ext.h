@@ -64,10 +64,8 @@ class CDataBlockExt : public CDataBlockFile {
   // What follows an entity's text count: its texts, custom data and children.
   bool WriteEntityTail(const EntityInfo& entity, int depth);
   bool ReadEntityAt(EntityInfo& entity, int depth);
-  // Reads a count that must be non-negative and, with `min_size` bytes per
-  // element, fit into the bytes left.
-  bool ReadCount(int32_t& count, std::size_t min_size);
-  // How a count read by ReadCountFit stands against the bytes left.
+  // Reads a count, which must be non-negative, and says how it stands
+  // against the bytes left at `min_size` bytes per element.
   enum class CountFit {
     kFails,  // unreadable, negative, or more elements than bytes left
     kFits,   // every element's minimal size fits, and is claimed
