@@ -15,9 +15,8 @@ namespace datablock {
 namespace {
 
 // One value through its codec; the image is as wide as the value. A writer
-// lets a memory failure through; a reader reads into a scratch image first,
-// so a short read leaves the target as it was (the remaining bytes are still
-// consumed).
+// lets a memory failure through; a reader reads at the position, a short
+// read as the inline readers do.
 template <auto Encode, typename T>
 bool WriteFixed(MemoryFile& file, T value) {
   uint8_t bytes[sizeof(T)];
@@ -26,12 +25,9 @@ bool WriteFixed(MemoryFile& file, T value) {
   return true;
 }
 
-template <auto Decode, typename T>
+template <auto Encode, auto Decode, typename T>
 bool ReadFixed(MemoryFile& file, T& value) {
-  uint8_t bytes[sizeof(T)];
-  if (file.Read(bytes, sizeof bytes) != sizeof bytes) return false;
-  value = Decode(bytes);
-  return true;
+  return values::GetFixed<sizeof(T)>(file, value, Encode, Decode);
 }
 
 }  // namespace
@@ -215,24 +211,35 @@ bool CDataBlockFile::ReadBytes(void* destination, int count) {
   return Read(destination, static_cast<std::size_t>(count)) == static_cast<std::size_t>(count);
 }
 
-// The typed readers leave the target as it was on a short read.
+// A short typed read leaves the bytes that were left at the start of the
+// target's image.
 
-bool CDataBlockFile::ReadUInt32(uint32_t& value) { return ReadFixed<coding::DecodeFixed32>(*this, value); }
+bool CDataBlockFile::ReadUInt32(uint32_t& value) {
+  return ReadFixed<coding::EncodeFixed32, coding::DecodeFixed32>(*this, value);
+}
 
-bool CDataBlockFile::ReadInt32(int32_t& value) { return ReadFixed<coding::DecodeInt32>(*this, value); }
+bool CDataBlockFile::ReadInt32(int32_t& value) {
+  return ReadFixed<coding::EncodeInt32, coding::DecodeInt32>(*this, value);
+}
 
-bool CDataBlockFile::ReadUInt64(uint64_t& value) { return ReadFixed<coding::DecodeFixed64>(*this, value); }
+bool CDataBlockFile::ReadUInt64(uint64_t& value) {
+  return ReadFixed<coding::EncodeFixed64, coding::DecodeFixed64>(*this, value);
+}
 
 bool CDataBlockFile::ReadInt(int32_t& value) { return values::GetInt32(*this, value); }
 
 bool CDataBlockFile::ReadString(std::string& text) { return values::GetString(*this, text); }
 
-bool CDataBlockFile::ReadFloat(float& value) { return ReadFixed<coding::DecodeFloat>(*this, value); }
+bool CDataBlockFile::ReadFloat(float& value) {
+  return ReadFixed<coding::EncodeFloat, coding::DecodeFloat>(*this, value);
+}
 
 bool CDataBlockFile::ReadDouble(double& value) { return values::GetDouble(*this, value); }
 
 bool CDataBlockFile::ReadBool(bool& value) { return values::GetBool(*this, value); }
 
-bool CDataBlockFile::ReadDword(uint32_t& value) { return ReadFixed<coding::DecodeFixed32>(*this, value); }
+bool CDataBlockFile::ReadDword(uint32_t& value) {
+  return ReadFixed<coding::EncodeFixed32, coding::DecodeFixed32>(*this, value);
+}
 
 }  // namespace datablock

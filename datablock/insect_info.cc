@@ -46,21 +46,15 @@ bool DecodeInsectInfo(const std::vector<uint8_t>& block, InsectInfo& info) {
 }
 
 bool ReadInsectInfo(datablock::CDataBlockFile& stream, InsectInfo& info) {
-  // Decoded into a copy so that a damaged block leaves `info` as it was; a
-  // record without a result keeps the caller's points and text.
-  InsectInfo decoded = info;
-  if (!stream.ReadString(decoded.firstPipe) || !stream.ReadString(decoded.secondPipe) ||
-      !stream.ReadBool(decoded.intersects)) {
+  // Read in order into `info`: a damaged block leaves what was read before
+  // it ran out, and a record without a result keeps the caller's points and
+  // text.
+  if (!stream.ReadString(info.firstPipe) || !stream.ReadString(info.secondPipe) ||
+      !stream.ReadBool(info.intersects)) {
     return false;
   }
-  if (decoded.intersects) {
-    if (!ReadPoint(stream, decoded.firstPoint) || !ReadPoint(stream, decoded.secondPoint) ||
-        !stream.ReadString(decoded.text)) {
-      return false;
-    }
-  }
-  info = std::move(decoded);
-  return true;
+  if (!info.intersects) return true;
+  return ReadPoint(stream, info.firstPoint) && ReadPoint(stream, info.secondPoint) && stream.ReadString(info.text);
 }
 
 }  // namespace QxVantAppAsynchCMDManager

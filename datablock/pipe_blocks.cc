@@ -102,7 +102,10 @@ bool EncodeExtents(const ExtentsBlock& value, std::vector<uint8_t>& out) {
 }
 
 bool DecodePath(CDataBlockFile& stream, PathBlock& value) {
-  if (!stream.ReadDouble(value.baseOffset)) return false;
+  // The offset is stored only when all eight bytes are there.
+  double offset = 0;
+  if (!stream.ReadDouble(offset)) return false;
+  value.baseOffset = offset;
   int32_t count = 0;
   if (!stream.ReadInt(count)) return false;
   value.points.clear();

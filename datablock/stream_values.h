@@ -2,8 +2,9 @@
 // position: what the virtual typed readers and writers of CDataBlockFile do,
 // as inline functions, so that the codec's own record encodings move a field
 // without a virtual call or a scratch copy. Same bytes, same failures: a
-// short read consumes what was left and leaves the target as it was; the
-// writers let a memory failure through as MemoryFileError.
+// short read copies what was left over the start of the target's image,
+// consumes it and fails; the writers let a memory failure through as
+// MemoryFileError.
 #ifndef QXVANT_DATABLOCK_STREAM_VALUES_H_
 #define QXVANT_DATABLOCK_STREAM_VALUES_H_
 
@@ -20,33 +21,52 @@
 namespace datablock {
 namespace values {
 
-// Reads `Width` bytes into `decode`'s result; on a short read consumes the
-// rest and fails.
-template <std::size_t Width, typename Decode>
-inline bool GetFixed(MemoryFile& file, Decode&& decode) {
-  if (file.Remaining() < Width) {
-    file.Skip(file.Remaining());
-    return false;
+// The bytes left, fewer than the value's width, copied over the start of its
+// little-endian image, where a plain copy into the value would put them; then
+// they are consumed. Out of line: no whole read comes here.
+template <std::size_t Width, typename T, typename Encode, typename Decode>
+[[gnu::noinline]] bool GetShort(MemoryFile& file, T& value, Encode encode, Decode decode) {
+  const std::size_t left = file.Remaining();
+  if (left != 0) {
+    uint8_t image[Width];
+    encode(image, value);
+    std::memcpy(image, file.Cursor(), left);
+    value = decode(image);
+    file.Skip(left);
   }
-  decode(file.Cursor());
+  return false;
+}
+
+// Reads `Width` bytes into `value`; a short read is GetShort's.
+template <std::size_t Width, typename T, typename Encode, typename Decode>
+inline bool GetFixed(MemoryFile& file, T& value, Encode encode, Decode decode) {
+  if (file.Remaining() < Width) return GetShort<Width>(file, value, encode, decode);
+  value = decode(file.Cursor());
   file.Skip(Width);
   return true;
 }
 
 inline bool GetInt32(MemoryFile& file, int32_t& value) {
-  return GetFixed<4>(file, [&](const uint8_t* at) { value = coding::DecodeInt32(at); });
+  return GetFixed<4>(file, value, coding::EncodeInt32, coding::DecodeInt32);
 }
 
 inline bool GetDouble(MemoryFile& file, double& value) {
-  return GetFixed<8>(file, [&](const uint8_t* at) { value = coding::DecodeDouble(at); });
+  return GetFixed<8>(file, value, coding::EncodeDouble, coding::DecodeDouble);
 }
 
+// One byte: short only when nothing is left, which copies nothing.
 inline bool GetBool(MemoryFile& file, bool& value) {
-  return GetFixed<1>(file, [&](const uint8_t* at) { value = *at != 0; });  // any non-zero byte is true
+  if (file.Remaining() == 0) return false;
+  value = *file.Cursor() != 0;  // any non-zero byte is true
+  file.Skip(1);
+  return true;
 }
 
 inline bool GetByte(MemoryFile& file, uint8_t& value) {
-  return GetFixed<1>(file, [&](const uint8_t* at) { value = *at; });
+  if (file.Remaining() == 0) return false;
+  value = *file.Cursor();
+  file.Skip(1);
+  return true;
 }
 
 // All `count` bytes, or false with the rest consumed.

@@ -652,6 +652,35 @@ TEST(PartialReadTest, ListElementsNotReadKeepConstructionValues) {
   EXPECT_EQ(mesh.maxVerticesPerChunk, 131072);
 }
 
+// A field that runs out keeps the bytes that were there at the start of its
+// image, read by the codec itself or through a derived stream's readers.
+TEST(PartialReadTest, AFieldThatRunsOutKeepsTheBytesThatWereThere) {
+  const Bytes empty_text = B({0, 1, 0, 0, 0, 0});
+  // Id, caption, type, then two of the number's four bytes.
+  const Bytes record_block = Cat({Zeros(16), empty_text, empty_text, B({0x34, 0x12})});
+  // No vertex or triangle chunks, a colour, then three bytes of the chunk limit.
+  const Bytes mesh_block = Cat({Int(0), Int(0), B({1, 2, 3, 4}), B({0x56, 0x34, 0x12})});
+  for (bool derived : {false, true}) {
+    SCOPED_TRACE(derived ? "derived stream" : "plain stream");
+    CountingStream counting;
+    CDataBlockExt plain;
+    CDataBlockExt& in = derived ? counting : plain;
+
+    DataBinExtention record;
+    record.number = -1;
+    in.AttachBlock(record_block);
+    EXPECT_FALSE(in.ReadDataBinExtention(record));
+    EXPECT_EQ(record.number, static_cast<int32_t>(0xFFFF1234));
+    EXPECT_TRUE(record.blocks.empty());
+
+    MeshInfo mesh;  // its chunk limits start at 131072 (0x00020000)
+    in.AttachBlock(mesh_block);
+    EXPECT_FALSE(in.ReadMesh(mesh));
+    EXPECT_EQ(mesh.maxVerticesPerChunk, 0x00123456);
+    EXPECT_EQ(mesh.maxTrianglesPerChunk, MeshInfo().maxTrianglesPerChunk);
+  }
+}
+
 // A count that the bytes left cannot all hold, though it is no larger than
 // them, fails like any read that runs out: the elements that are there are
 // read first.

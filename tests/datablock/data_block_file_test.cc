@@ -97,22 +97,53 @@ TEST(ReadStringTest, RejectedFormsLeaveTargetUnchanged) {
   }
 }
 
-TEST(ReadValueTest, ShortReadsFailAndStayAtEnd) {
+// A typed read with fewer bytes left than its width copies them over the
+// start of the target, consumes them and fails; every later read fails.
+template <typename T>
+void ExpectShortReadsCopyWhatIsLeft(bool (CDataBlockFile::*read)(T&), T start, const char* what) {
+  for (std::size_t left = 0; left < sizeof(T); ++left) {
+    Bytes block;
+    for (std::size_t i = 0; i < left; ++i) block.push_back(static_cast<uint8_t>(0xA1 + i));
+    CDataBlockFile in;
+    in.AttachBlock(block);
+    T value = start;
+    T expected = start;
+    if (left != 0) std::memcpy(&expected, block.data(), left);
+    EXPECT_FALSE((in.*read)(value)) << what << " with " << left << " bytes";
+    EXPECT_EQ(std::memcmp(&value, &expected, sizeof(T)), 0) << what << " with " << left << " bytes";
+    EXPECT_EQ(in.Remaining(), 0u) << what;
+    bool flag = false;
+    uint8_t byte = 0;
+    int32_t number = 0;
+    double d = 0;
+    std::string text;
+    EXPECT_FALSE(in.ReadBool(flag)) << what;
+    EXPECT_FALSE(in.ReadBytes(&byte, 1)) << what;
+    EXPECT_FALSE(in.ReadInt(number)) << what;
+    EXPECT_FALSE(in.ReadDouble(d)) << what;
+    EXPECT_FALSE(in.ReadString(text)) << what;
+  }
+}
+
+TEST(ReadValueTest, ShortReadsCopyWhatIsLeftToTheStartAndStayAtEnd) {
+  ExpectShortReadsCopyWhatIsLeft<int32_t>(&CDataBlockFile::ReadInt, 0x5A5B5C5D, "ReadInt");
+  ExpectShortReadsCopyWhatIsLeft<int32_t>(&CDataBlockFile::ReadInt32, -2, "ReadInt32");
+  ExpectShortReadsCopyWhatIsLeft<uint32_t>(&CDataBlockFile::ReadUInt32, 0x01020304u, "ReadUInt32");
+  ExpectShortReadsCopyWhatIsLeft<uint32_t>(&CDataBlockFile::ReadDword, 0xFFFFFFFFu, "ReadDword");
+  ExpectShortReadsCopyWhatIsLeft<uint64_t>(&CDataBlockFile::ReadUInt64, 0x0102030405060708u, "ReadUInt64");
+  ExpectShortReadsCopyWhatIsLeft<float>(&CDataBlockFile::ReadFloat, 1.5f, "ReadFloat");
+  ExpectShortReadsCopyWhatIsLeft<double>(&CDataBlockFile::ReadDouble, -0.25, "ReadDouble");
+  // One byte: short only on an empty rest, which leaves the target alone.
+  ExpectShortReadsCopyWhatIsLeft<bool>(&CDataBlockFile::ReadBool, true, "ReadBool");
+}
+
+TEST(ReadValueTest, ShortIntTakesTheBytesLeftAsItsLowBytes) {
   const Bytes block = B({1, 2, 3});
   CDataBlockFile in;
   in.AttachBlock(block);
   int32_t value = 42;
   EXPECT_FALSE(in.ReadInt(value));
-  EXPECT_EQ(value, 42);
-  EXPECT_EQ(in.Remaining(), 0u);
-  bool flag = false;
-  uint8_t byte = 0;
-  double d = 0;
-  std::string text;
-  EXPECT_FALSE(in.ReadBool(flag));
-  EXPECT_FALSE(in.ReadBytes(&byte, 1));
-  EXPECT_FALSE(in.ReadDouble(d));
-  EXPECT_FALSE(in.ReadString(text));
+  EXPECT_EQ(value, 0x00030201);
 }
 
 TEST(ReadValueTest, ReadBytesCopiesWhatIsLeftToTheStart) {

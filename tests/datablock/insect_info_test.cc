@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "qxvant/codec/data_block_file.h"
@@ -82,16 +84,38 @@ TEST(InsectInfoTest, WithoutResultKeepsTheCallersPointsAndText) {
   EXPECT_EQ(target.text, Hit("x", "y").text);
 }
 
-TEST(InsectInfoTest, EveryTruncationFailsAndLeavesTheRecordAlone) {
+// The fields are read in order into the target: a cut keeps every field
+// before it and, of a point's coordinate that it splits, the bytes there
+// were; a text that runs out stays as it was. A block under four bytes is
+// not read at all.
+TEST(InsectInfoTest, EveryTruncationFailsKeepingTheFieldsReadBeforeIt) {
+  const InsectInfo sent = Hit("a", "b");
   std::vector<uint8_t> full;
-  ASSERT_TRUE(EncodeInsectInfo(Hit("a", "b"), full));
+  ASSERT_TRUE(EncodeInsectInfo(sent, full));
+  // Two texts of one character (7 bytes each), the flag, two points, the text.
+  const std::size_t second_at = 7, flag_at = 14, points_at = 15, text_at = 63;
+  ASSERT_EQ(full.size(), text_at + 5 + sent.text.size() + 1);
   for (std::size_t size = 0; size < full.size(); ++size) {
     const std::vector<uint8_t> block(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(size));
     InsectInfo target;
     target.firstPipe = "kept";
+    target.secondPipe = "kept";
+    target.text = "kept";
     EXPECT_FALSE(DecodeInsectInfo(block, target)) << size;
-    EXPECT_EQ(target.firstPipe, "kept") << size;
-    EXPECT_FALSE(target.intersects) << size;
+    const bool read = size >= 4;
+    EXPECT_EQ(target.firstPipe, read && size >= second_at ? "a" : "kept") << size;
+    EXPECT_EQ(target.secondPipe, size >= flag_at ? "b" : "kept") << size;
+    EXPECT_EQ(target.intersects, size > flag_at) << size;
+    for (int i = 0; i < 6; ++i) {
+      const std::size_t at = points_at + 8 * static_cast<std::size_t>(i);
+      const double whole = i < 3 ? sent.firstPoint[i] : sent.secondPoint[i - 3];
+      double expected = 0;
+      if (size > at) std::memcpy(&expected, full.data() + at, std::min<std::size_t>(size - at, 8));
+      const double got = i < 3 ? target.firstPoint[i] : target.secondPoint[i - 3];
+      EXPECT_EQ(std::memcmp(&got, &expected, 8), 0) << size << " coordinate " << i;
+      if (size >= at + 8) EXPECT_EQ(got, whole) << size;
+    }
+    EXPECT_EQ(target.text, "kept") << size;
   }
 }
 

@@ -172,10 +172,12 @@ class Reader {
   explicit Reader(const Bytes& bytes) : bytes_(bytes) {}
   std::size_t Left() const { return bytes_.size() - pos_; }
 
-  // A field is assigned only when all of its bytes are there; a short read
-  // consumes what is left.
+  // A short read copies what is left to the start of the destination,
+  // consumes it and fails. Fields are little-endian images, so an int or a
+  // double that runs out keeps the bytes there were as its low bytes.
   bool Raw(void* destination, std::size_t n) {
     if (n > Left()) {
+      if (Left() != 0) std::memcpy(destination, bytes_.data() + pos_, Left());
       pos_ = bytes_.size();
       return false;
     }
@@ -192,18 +194,22 @@ class Reader {
   }
   bool Int(int32_t& v) {
     uint8_t b[4];
-    if (!Raw(b, 4)) return false;
+    for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+    const bool ok = Raw(b, 4);
     v = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
                              static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
-    return true;
+    return ok;
   }
   bool Double(double& d) {
-    uint8_t b[8];
-    if (!Raw(b, 8)) return false;
     uint64_t u = 0;
+    std::memcpy(&u, &d, 8);
+    uint8_t b[8];
+    for (int i = 0; i < 8; ++i) b[i] = static_cast<uint8_t>(u >> (8 * i));
+    const bool ok = Raw(b, 8);
+    u = 0;
     for (int i = 7; i >= 0; --i) u = u << 8 | b[i];
     std::memcpy(&d, &u, 8);
-    return true;
+    return ok;
   }
   bool Doubles(double* d, int n) {
     for (int i = 0; i < n; ++i)
@@ -221,7 +227,7 @@ class Reader {
   // below 0x80 mapping to itself).
   bool String(std::string& text) {
     bool wide;
-    int32_t n;
+    int32_t n = 0;
     if (!Bool(wide) || !Int(n)) return false;
     // A negative length, taken as unsigned, is longer than any rest.
     if (n < 0 || static_cast<std::size_t>(n) > Left()) {
@@ -256,7 +262,7 @@ class Reader {
     return Int(t.reserved[0]) && Int(t.reserved[1]);
   }
   bool StringList(std::vector<std::string>& texts) {
-    int32_t n;
+    int32_t n = 0;
     if (!Count(n, kString)) return false;
     for (int32_t i = 0; i < n; ++i) {
       std::string t;
@@ -266,12 +272,12 @@ class Reader {
     return true;
   }
   bool Record(DataBinExtention& r) {
-    int32_t n;
+    int32_t n = 0;
     if (!Raw(&r.id, 16) || !String(r.caption) || !String(r.type) || !Int(r.number)) return false;
     if (!Count(n, 4)) return false;
     r.blocks.resize(static_cast<std::size_t>(n));
     for (Bytes& b : r.blocks) {
-      int32_t size;
+      int32_t size = 0;
       if (!Count(size)) return false;
       b.resize(static_cast<std::size_t>(size));
       if (!Raw(b.data(), b.size())) return false;
@@ -283,7 +289,7 @@ class Reader {
     return true;
   }
   bool Triangles(std::vector<TriangleInfo>& list) {
-    int32_t n;
+    int32_t n = 0;
     if (!Count(n, 200)) return false;
     list.resize(static_cast<std::size_t>(n));
     for (TriangleInfo& t : list)
@@ -291,11 +297,11 @@ class Reader {
     return true;
   }
   bool Mesh(MeshInfo& m) {
-    int32_t n;
+    int32_t n = 0;
     if (!Count(n, 4)) return false;
     m.vertexChunks.resize(static_cast<std::size_t>(n));
     for (auto& chunk : m.vertexChunks) {
-      int32_t k;
+      int32_t k = 0;
       if (!Count(k, 64)) return false;
       chunk.resize(static_cast<std::size_t>(k));
       for (VertexInfo& v : chunk)
@@ -304,7 +310,7 @@ class Reader {
     if (!Count(n, 4)) return false;
     m.triangleChunks.resize(static_cast<std::size_t>(n));
     for (auto& chunk : m.triangleChunks) {
-      int32_t k;
+      int32_t k = 0;
       if (!Count(k, 12)) return false;
       chunk.resize(static_cast<std::size_t>(k));
       for (TriangleIndices& t : chunk)
@@ -318,7 +324,7 @@ class Reader {
            Double(t.height) && Double(t.factor) && String(t.text) && Raw(t.colour.data(), 4) && Double(t.param2);
   }
   bool Entity(EntityInfo& e) {
-    int32_t n;
+    int32_t n = 0;
     if (!String(e.name) || !Byte(e.flag) || !Raw(e.colour.data(), 4) || !Triangles(e.triangles)) return false;
     if (!Count(n, kMesh)) return false;
     e.meshes.resize(static_cast<std::size_t>(n));

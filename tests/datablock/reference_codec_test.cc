@@ -397,8 +397,8 @@ TEST(ReferenceCodecTest, InsectInfoMatchesBothWays) {
       Reader reader(block);
       const bool want_ok = reader.Insect(want);
       ASSERT_EQ(QxVantAppAsynchCMDManager::DecodeInsectInfo(block, got), want_ok) << round << " cut " << cut;
-      // A damaged block leaves the record as it was.
-      ASSERT_TRUE(Same(got, want_ok ? want : before)) << round << " cut " << cut;
+      // A damaged block leaves what was read before it ran out.
+      ASSERT_TRUE(Same(got, want)) << round << " cut " << cut;
     }
   }
 }
@@ -509,17 +509,18 @@ TEST(ReferenceCodecTest, StreamValueProgramsMatch) {
           }
           case kInt:
           case kInt32: {
-            int32_t a = 0, b = 0;
+            // Also on a short read: the bytes left over the start value.
+            int32_t a = -0x12345679, b = a;
             ok = ops[i] == kInt ? in.ReadInt(a) : in.ReadInt32(a);
             want = reader.Int(b);
-            if (ok && want) { ASSERT_EQ(a, b); }
+            ASSERT_EQ(a, b);
             break;
           }
           case kDouble: {
-            double a = 0, b = 0;
+            double a = -1.0 / 3, b = a;
             ok = in.ReadDouble(a);
             want = reader.Double(b);
-            if (ok && want) { ASSERT_TRUE(Same(&a, &b, 1)); }
+            ASSERT_TRUE(Same(&a, &b, 1));
             break;
           }
           case kString: {

@@ -24,8 +24,10 @@ struct InsectInfo {
 };
 
 bool EncodeInsectInfo(const InsectInfo& info, std::vector<uint8_t>& out);
-// False for a block shorter than 4 bytes or any short read; with intersects
-// 0 the points and text are left as they were.
+// False for a block shorter than 4 bytes or any short read; the fields are
+// read in order into `info`, so a short read leaves those read before it
+// (and the bytes there were of the one that ran out). With intersects 0 the
+// points and text are left as they were.
 bool DecodeInsectInfo(const std::vector<uint8_t>& block, InsectInfo& info);
 // The same from a stream already positioned at the record.
 bool ReadInsectInfo(datablock::CDataBlockFile& stream, InsectInfo& info);
