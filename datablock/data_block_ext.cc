@@ -225,6 +225,9 @@ class CDataBlockExt::ReadScope {
   explicit ReadScope(CDataBlockExt& stream) : stream_(stream) {
     if (stream_.open_reads_++ == 0) {
       stream_.claimed_ = 0;
+      // Twice the block and a little: a truncated block of any kind resizes
+      // its lists as a whole one does, a hostile one cannot make much more.
+      stream_.resize_budget_ = 2 * static_cast<uint64_t>(stream_.Remaining()) + 4096;
       stream_.direct_ = typeid(stream_) == typeid(CDataBlockExt);
     }
   }
@@ -323,6 +326,12 @@ CDataBlockExt::CountRead CDataBlockExt::ReadCountFit(int32_t& count, std::size_t
   return {CountFit::kFits, static_cast<std::size_t>(n)};
 }
 
+bool CDataBlockExt::TakeResizeBudget(uint64_t bytes) {
+  if (bytes > resize_budget_) return false;
+  resize_budget_ -= bytes;
+  return true;
+}
+
 CDataBlockExt::CountRead CDataBlockExt::ShortCount(uint64_t n, std::size_t min_size, std::size_t left) {
   // A count beyond the bytes left fails before anything is made for it.
   if (n > Remaining()) return {CountFit::kFails, 0};
@@ -354,9 +363,19 @@ bool CDataBlockExt::ReadList(std::vector<T>& list, std::size_t min_size, ReadOne
   if (fit == CountFit::kFails) return false;
   const auto n = static_cast<std::size_t>(count);
   if (fit == CountFit::kShort) {
-    // As the resize to the count would leave the list up to the failed
-    // element, but each new element is made only once the one before it has
-    // been read, and no more than the room and one.
+    if (TakeResizeBudget(static_cast<uint64_t>(n) * sizeof(T))) {
+      // Resized to the count and read in place, as when it fits: the read
+      // fails where the bytes run out, here or in a later read.
+      list.resize(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        if (i < room) Release(min_size);
+        if (!read_one(list[i])) return false;
+      }
+      return true;
+    }
+    // Beyond the budget: as the resize to the count would leave the list up
+    // to the failed element, but each new element is made only once the one
+    // before it has been read, and no more than the room and one.
     if (list.size() > n) list.resize(n);
     for (std::size_t i = 0; i <= room; ++i) {
       if (i < room) Release(min_size);
@@ -416,20 +435,34 @@ bool CDataBlockExt::WriteImages(const std::vector<T>& records) {
 }
 
 template <typename T>
-bool CDataBlockExt::ReadShortImages(std::vector<T>& records, std::size_t n, std::size_t room) {
-  // As the resize to the count followed by one read per image: the images
-  // that are there are read, one that runs out takes what is left of the
-  // block at its start, and the list holds no element beyond it that it did
-  // not hold before. An image beyond the room and one would take bytes later
-  // reads need.
-  if (records.size() > n) records.resize(n);
+bool CDataBlockExt::ReadImageInPlace(T& record) {
   uint8_t image[sizeof(T)];
+  CopyRecordImages<T>(image, &record, 1);
+  const bool whole = ReadBytes(image, static_cast<int>(sizeof image));
+  CopyRecordImages<T>(&record, image, 1);
+  return whole;
+}
+
+template <typename T>
+bool CDataBlockExt::ReadShortImages(std::vector<T>& records, std::size_t n, std::size_t room) {
+  // The resize to the count followed by one read per image: the images that
+  // are there are read and one that runs out takes what is left of the block
+  // at its start. The count is no larger than the bytes left, so the images
+  // after the room are read to the end of the block as well.
+  if (TakeResizeBudget(static_cast<uint64_t>(n) * sizeof(T))) {
+    records.resize(n);
+    for (T& record : records) {
+      if (!ReadImageInPlace(record)) return false;
+    }
+    return true;
+  }
+  // Beyond the budget the list holds no element after the one that runs out
+  // that it did not hold before. An image beyond the room and one would take
+  // bytes later reads need.
+  if (records.size() > n) records.resize(n);
   for (std::size_t i = 0; i <= room && i < n; ++i) {
     if (i == records.size()) records.emplace_back();
-    CopyRecordImages<T>(image, &records[i], 1);
-    const bool whole = ReadBytes(image, static_cast<int>(sizeof image));
-    CopyRecordImages<T>(&records[i], image, 1);
-    if (!whole) return false;
+    if (!ReadImageInPlace(records[i])) return false;
   }
   return false;
 }
@@ -500,17 +533,18 @@ bool CDataBlockExt::ReadStringList(std::vector<std::string>& texts) {
     const std::size_t room = read.room;
     if (fit == CountFit::kFails) return false;
     if (fit == CountFit::kShort) {
-      // The texts that are there are appended, up to the one that runs out,
-      // and no more than the room and one.
-      for (std::size_t i = 0; i <= room; ++i) {
-        if (i < room) Release(kMinString);
+      // The texts that are there are appended, up to the one that runs out.
+      // Each has taken at least its minimal size of the block, so this
+      // makes no more than the block could hold.
+      for (int32_t i = 0; i < count; ++i) {
+        if (static_cast<std::size_t>(i) < room) Release(kMinString);
         texts.emplace_back();
         if (!ReadString(texts.back())) {
           texts.pop_back();
           return false;
         }
       }
-      return false;
+      return true;
     }
     texts.reserve(texts.size() + static_cast<std::size_t>(count));
     if (direct_) {

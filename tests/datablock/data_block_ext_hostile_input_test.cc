@@ -1,6 +1,7 @@
 // Blocks from another program: hostile counts and nesting must fail at once,
 // without allocating far beyond the block's own size.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -155,6 +156,51 @@ TEST(HostileNestingTest, NestedEntitiesStayNearBlockSize) {
   in.AttachBlock(block);
   in.ReadEntity(entity);
   EXPECT_LT(tracked.Total(), 8 * block.size());
+}
+
+// Entities nesting through their first child, each counting two children
+// and cut off inside the deepest: below the first few levels the claims of
+// the levels above leave too few bytes for the count, so each such list is
+// one whose count the bytes left cannot hold.
+Bytes TruncatedNesting(std::size_t levels) {
+  Bytes block;
+  for (std::size_t i = 0; i < levels; ++i) {
+    const Bytes head = Cat({B({0, 0, 0, 0, 0}), B({0}), Zeros(4), Int(0), Int(0), Int(0),
+                            Cat({Zeros(16), B({0, 0, 0, 0, 0}), B({0, 0, 0, 0, 0}), Int(0), Int(0), Int(0)}),
+                            Int(2)});
+    block.insert(block.end(), head.begin(), head.end());
+  }
+  return block;
+}
+
+// The levels of the first-child chain below `entity`, and how many of them
+// hold both their children.
+std::pair<std::size_t, std::size_t> Chain(const EntityInfo& entity) {
+  std::size_t depth = 0, both = 0;
+  for (const EntityInfo* e = &entity; !e->children.empty(); e = &e->children[0], ++depth) both += e->children.size() == 2;
+  return {depth, both};
+}
+
+TEST(HostileNestingTest, TruncatedNestingIsResizedToItsCountsWithinTheBlocksSize) {
+  {  // A small tree: every list resized to its count, as a whole one would be.
+    EntityInfo entity;
+    CDataBlockExt in;
+    const Bytes block = TruncatedNesting(10);
+    in.AttachBlock(block);
+    EXPECT_FALSE(in.ReadEntity(entity));
+    EXPECT_EQ(Chain(entity), std::make_pair(std::size_t{9}, std::size_t{9}));
+  }
+  {  // A deep one: the resizes stay within a budget the size of the block,
+     // and the chain is still read to the end of the bytes.
+    const Bytes block = TruncatedNesting(250);
+    qxvant_test::AllocationMeter tracked;
+    EntityInfo entity;
+    CDataBlockExt in;
+    in.AttachBlock(block);
+    EXPECT_FALSE(in.ReadEntity(entity));
+    EXPECT_LT(tracked.Total(), 8 * block.size());
+    EXPECT_EQ(Chain(entity).first, 249u);
+  }
 }
 
 TEST(HostileNestingTest, ValidWideTreeIsStillRead) {

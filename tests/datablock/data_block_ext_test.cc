@@ -618,13 +618,14 @@ TEST(PartialReadTest, TruncatedChildEntityKeepsParentFields) {
   ExpectSame(back.customData, parent.customData);
   ASSERT_EQ(back.children.size(), 1u);  // resized, then partly read
   EXPECT_EQ(back.children[0].name, parent.children[0].name);
-  // The triangle that ran out holds what was there of it, and no triangle
-  // after it was made.
-  ASSERT_EQ(back.children[0].triangles.size(), 1u);
+  // The list was resized to its count: the triangle that ran out holds what
+  // was there of it, the one after it its construction values.
+  ASSERT_EQ(back.children[0].triangles.size(), parent.children[0].triangles.size());
   const TriangleInfo& partial = back.children[0].triangles[0];
   const TriangleInfo& sent = parent.children[0].triangles[0];
   ExpectSame(partial.vertices[0], sent.vertices[0]);  // 79 of its 200 bytes were there
   ExpectSame(partial.vertices[2], TriangleInfo().vertices[2]);
+  ExpectSame(back.children[0].triangles[1], TriangleInfo());
 }
 
 TEST(PartialReadTest, EveryTruncationOfAnEntityFailsCleanly) {
@@ -708,10 +709,26 @@ TEST(PartialReadTest, ACountTheBlockCannotHoldKeepsTheElementsThatAreThere) {
     MeshInfo mesh;
     EXPECT_FALSE(in.ReadMesh(mesh));
     ASSERT_EQ(mesh.vertexChunks.size(), 1u);
-    ASSERT_EQ(mesh.vertexChunks[0].size(), 2u);
+    ASSERT_EQ(mesh.vertexChunks[0].size(), 3u);  // resized to the count
     EXPECT_EQ(mesh.vertexChunks[0][0].normal[2], 0.0);  // read from the block
     EXPECT_EQ(mesh.vertexChunks[0][1].position[2], 0.0);  // the half that was there
     EXPECT_EQ(mesh.vertexChunks[0][1].normal[2], 1.0);  // beyond it, as constructed
+    ExpectSame(mesh.vertexChunks[0][2], VertexInfo());
+  }
+  {  // Three triangles announced into a list of five read before, one and a
+     // bit there: shrunk to the count, the first read, the second partly,
+     // the third as it was.
+    std::vector<TriangleInfo> triangles(5);
+    for (std::size_t i = 0; i < triangles.size(); ++i) triangles[i].reserved[0] = static_cast<int32_t>(i + 10);
+    const Bytes block = Cat({Int(3), Zeros(200), B({0, 0, 0, 0, 0, 0, 0xF0, 0x3F})});  // 1.0
+    CDataBlockExt in;
+    in.AttachBlock(block);
+    EXPECT_FALSE(in.ReadTriangles(triangles));
+    ASSERT_EQ(triangles.size(), 3u);
+    EXPECT_EQ(triangles[0].reserved[0], 0);
+    EXPECT_EQ(triangles[1].vertices[0].position[0], 1.0);  // the bytes that were there
+    EXPECT_EQ(triangles[1].reserved[0], 11);
+    EXPECT_EQ(triangles[2].reserved[0], 12);
   }
   {  // Three children announced, two there: both read, the third made.
     EntityInfo parent;

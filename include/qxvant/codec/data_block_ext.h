@@ -85,6 +85,12 @@ class CDataBlockExt : public CDataBlockFile {
   // lists makes a decoder allocate much more than the block holds.
   class ReadScope;
   void Release(std::size_t bytes) { claimed_ -= bytes < claimed_ ? bytes : claimed_; }
+  // A list whose count the bytes left cannot all hold is still resized to
+  // its count first, like any other, while the elements so made stay within
+  // a budget the size of the block; beyond it (hostile counts nested deep)
+  // only the elements that can be read are made. True when `bytes` more are
+  // within the budget, which they then take.
+  bool TakeResizeBudget(uint64_t bytes);
   bool WriteCount(std::size_t count);
   // A list of records: its count, then each record by `write_one`.
   template <typename T, typename WriteOne>
@@ -100,6 +106,10 @@ class CDataBlockExt : public CDataBlockFile {
   // The images of a count that does not fit, read one by one up to the end.
   template <typename T>
   bool ReadShortImages(std::vector<T>& records, std::size_t n, std::size_t room);
+  // An image read into `record` in place; one that runs out keeps the bytes
+  // that were there at its start.
+  template <typename T>
+  bool ReadImageInPlace(T& record);
   bool ReadRaw(void* destination, std::size_t count);
 
   // The fields of a record. A plain CDataBlockExt moves them straight at the
@@ -126,6 +136,7 @@ class CDataBlockExt : public CDataBlockFile {
 
   bool direct_ = false;  // set by the outermost record read or write
   std::size_t claimed_ = 0;
+  uint64_t resize_budget_ = 0;  // set by the outermost record read
   int open_reads_ = 0;  // record reads in progress (nested through the virtual readers)
 
   // The outermost record write reserves the record's whole encoded size at
