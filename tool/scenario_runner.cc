@@ -10,6 +10,7 @@
 #include "qxvant/message_ids.h"
 #include "tool/expect.h"
 #include "tool/plugin_exports.h"
+#include "tool/tool_os.h"
 
 namespace vanthost {
 namespace {
@@ -276,13 +277,28 @@ std::string FurtherPluginPath(const std::string& given, const std::string& scena
 
 }  // namespace
 
+namespace {
+
+// A run that is ended by a signal, or crashes, takes its run folder with it.
+class RunFolderOnSignal {
+ public:
+  explicit RunFolderOnSignal(const std::string& dir) { tool_os::RemoveTreeOnSignal(dir); }
+  ~RunFolderOnSignal() { tool_os::ForgetTreeOnSignal(); }
+  RunFolderOnSignal(const RunFolderOnSignal&) = delete;
+  RunFolderOnSignal& operator=(const RunFolderOnSignal&) = delete;
+};
+
+}  // namespace
+
 bool RunScenario(Scenario&& scenario, const std::string& plugin_path, RunResult& result,
-                 std::string& error, const ViewObserver& observer, const LiveHook& live) {
+                 std::string& error, const ViewObserver& observer, const LiveHook& live,
+                 const std::string& temp_root) {
   // The host outlives the loaded copy: the plug-in is detached and unloaded
   // while the host still stands.
   ReferenceHost host;
   PluginLoader loader;
-  if (!loader.Load(plugin_path, scenario.host.settings, error)) return false;
+  if (!loader.Load(plugin_path, scenario.host.settings, error, temp_root)) return false;
+  const RunFolderOnSignal folder_on_signal(loader.RunDir());
   for (const std::string& further : scenario.host.plugins) {
     if (!loader.LoadFurther(FurtherPluginPath(further, scenario.folder, plugin_path), error)) {
       loader.Unload();

@@ -64,8 +64,11 @@ using LiveHook = std::function<void(LiveRun& run)>;
 // expectations found. The scenario is used up: a CAD step's exchange is
 // handed to the plug-in as it stands, not copied, and holds the plug-in's
 // answer afterwards.
+// The run folder is made in `temp_root` (the system's temporary folder when
+// empty).
 bool RunScenario(Scenario&& scenario, const std::string& plugin_path, RunResult& result,
-                 std::string& error, const ViewObserver& observer = nullptr, const LiveHook& live = nullptr);
+                 std::string& error, const ViewObserver& observer = nullptr, const LiveHook& live = nullptr,
+                 const std::string& temp_root = "");
 
 }  // namespace vanthost
 

@@ -26,10 +26,17 @@ bool RenameOver(const std::string& source, const std::string& target);
 void RemoveOnSignal(const std::string& path);
 void ForgetOnSignal();
 
+// While a run folder stands, a signal that ends the process (as above) or
+// a crash (below) removes it first, with everything in it, so that no
+// private copy of a plug-in is left in the temporary folder; ForgetTree-
+// OnSignal once the folder is removed. Linux; elsewhere nothing is done.
+void RemoveTreeOnSignal(const std::string& dir);
+void ForgetTreeOnSignal();
+
 // From now on a crash of the process (a fault in the plug-in under test,
 // say) ends it with `line`, the signal's number and ")" on stderr and exit
 // status 1, as an error, instead of dying by the signal; the temporary file
-// of RemoveOnSignal goes first. A crash signal that already has a handler
+// of RemoveOnSignal and the folder of RemoveTreeOnSignal go first. A crash signal that already has a handler
 // (a sanitizer's) keeps it. POSIX; on Windows nothing is done.
 void ReportCrashAs(const std::string& line);
 

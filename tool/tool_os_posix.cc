@@ -1,13 +1,16 @@
 // The vanthost command's system calls on POSIX: rename, /proc/self/exe,
 // dlopen without loading, fork with an alarm, signal handlers that leave
-// no half-written file and report a crash.
+// no half-written file or run folder and report a crash.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -24,8 +27,68 @@ volatile sig_atomic_t pending = 0;
 
 const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
+// The run folder to remove; only what a signal handler may touch.
+char pending_tree[PATH_MAX];
+volatile sig_atomic_t tree_pending = 0;
+
+#ifdef __linux__
+// The kernel's directory record, read with getdents64: opendir and readdir
+// may allocate, which a signal handler must not.
+struct DirectoryRecord {
+  uint64_t inode;
+  int64_t next;
+  unsigned short length;
+  unsigned char type;
+  char name[1];
+};
+
+// Removes what the folder open as `folder` holds, folders below it first, up
+// to a depth no run folder reaches. A pass that removes something is
+// followed by another, as removing entries while reading may skip some.
+void RemoveEntries(int folder, int depth) {
+  char records[2048];
+  for (int pass = 0; pass < 8; ++pass) {
+    bool removed = false;
+    if (lseek(folder, 0, SEEK_SET) != 0) return;
+    for (;;) {
+      const long n = syscall(SYS_getdents64, folder, records, sizeof records);
+      if (n <= 0) break;
+      for (long at = 0; at < n;) {
+        const auto* record = reinterpret_cast<const DirectoryRecord*>(records + at);
+        at += record->length;
+        const char* name = record->name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+        if (unlinkat(folder, name, 0) == 0) {
+          removed = true;
+          continue;
+        }
+        if (depth >= 8) continue;
+        const int below = openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (below < 0) continue;
+        RemoveEntries(below, depth + 1);
+        close(below);
+        if (unlinkat(folder, name, AT_REMOVEDIR) == 0) removed = true;
+      }
+    }
+    if (!removed) return;
+  }
+}
+
+void RemovePendingTree() {
+  if (!tree_pending) return;
+  const int folder = open(pending_tree, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder < 0) return;
+  RemoveEntries(folder, 0);
+  close(folder);
+  rmdir(pending_tree);
+}
+#else
+void RemovePendingTree() {}
+#endif
+
 extern "C" void RemovePendingAndEnd(int signal_number) {
   if (pending) unlink(pending_path);
+  RemovePendingTree();
   // Then the signal's own ending: its status is what the caller sees.
   signal(signal_number, SIG_DFL);
   raise(signal_number);
@@ -69,6 +132,7 @@ void WriteAll(const char* text, std::size_t length) {
 
 extern "C" void ReportCrashAndExit(int signal_number) {
   if (pending) unlink(pending_path);
+  RemovePendingTree();
   WriteAll(crash_line, crash_line_length);
   char digits[16];
   std::size_t count = 0;
@@ -93,6 +157,16 @@ void RemoveOnSignal(const std::string& path) {
 }
 
 void ForgetOnSignal() { pending = 0; }
+
+void RemoveTreeOnSignal(const std::string& dir) {
+  InstallHandlersOnce();
+  tree_pending = 0;
+  if (dir.empty() || dir.size() >= sizeof pending_tree) return;  // too long to keep: left as before
+  std::memcpy(pending_tree, dir.c_str(), dir.size() + 1);
+  tree_pending = 1;
+}
+
+void ForgetTreeOnSignal() { tree_pending = 0; }
 
 void ReportCrashAs(const std::string& line) {
   crash_line_length = std::min(line.size(), sizeof crash_line);

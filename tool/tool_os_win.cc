@@ -17,6 +17,8 @@ bool RenameOver(const std::string& source, const std::string& target) {
 
 void RemoveOnSignal(const std::string& /*path*/) {}
 void ForgetOnSignal() {}
+void RemoveTreeOnSignal(const std::string& /*dir*/) {}
+void ForgetTreeOnSignal() {}
 void ReportCrashAs(const std::string& /*line*/) {}
 
 std::string ExecutableDir() {

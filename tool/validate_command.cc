@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/plugin_loader.h"
 #include "tool/commands.h"
 #include "tool/install_paths.h"
 #include "tool/json_values.h"
@@ -32,8 +33,9 @@ struct Outcome {
   std::vector<std::string> failures;  // one line each, without the file name
 };
 
-// Runs one scenario in this process.
-Outcome RunHere(const std::string& file, const std::string& plugin) {
+// Runs one scenario in this process, its run folder in `temp_root` (the
+// system's temporary folder when empty).
+Outcome RunHere(const std::string& file, const std::string& plugin, const std::string& temp_root = "") {
   Outcome outcome;
   std::string text;
   std::string error;
@@ -44,7 +46,7 @@ Outcome RunHere(const std::string& file, const std::string& plugin) {
     outcome.failures.push_back(error);
   } else if (!ParseScenario(text, scenario, error)) {
     outcome.failures.push_back(error);
-  } else if (!RunScenario(std::move(scenario), plugin, result, error)) {
+  } else if (!RunScenario(std::move(scenario), plugin, result, error, nullptr, nullptr, temp_root)) {
     outcome.failures.push_back(error);
   } else {
     outcome.passed = result.passed;
@@ -56,12 +58,38 @@ Outcome RunHere(const std::string& file, const std::string& plugin) {
   return outcome;
 }
 
+// A folder of this process's own in the temporary folder for a child's run
+// folder, removed with whatever the child left in it: a child that crashes
+// or is stopped for its time cannot remove its own. Empty when it cannot be
+// made (the child then uses the temporary folder itself).
+class ChildRunRoot {
+ public:
+  ChildRunRoot() {
+    std::string error;
+    if (!loader_os::MakeRunDir(loader_os::TempRoot(), path_, error)) path_.clear();
+    if (!path_.empty()) tool_os::RemoveTreeOnSignal(path_);
+  }
+  ~ChildRunRoot() {
+    if (path_.empty()) return;
+    std::error_code code;
+    std::filesystem::remove_all(path_, code);
+    tool_os::ForgetTreeOnSignal();
+  }
+  ChildRunRoot(const ChildRunRoot&) = delete;
+  ChildRunRoot& operator=(const ChildRunRoot&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 // Runs one scenario in a child process; the outcome comes back as JSON
 // through a pipe.
 Outcome RunIsolated(const std::string& file, const std::string& plugin) {
+  const ChildRunRoot root;
   const tool_os::ChildResult child = tool_os::RunInChild(
-      [&file, &plugin]() {
-        const Outcome outcome = RunHere(file, plugin);
+      [&file, &plugin, &root]() {
+        const Outcome outcome = RunHere(file, plugin, root.path());
         Json message = {{"passed", outcome.passed}, {"failures", outcome.failures}};
         return message.dump(-1, ' ', false, Json::error_handler_t::replace);
       },

@@ -1,7 +1,8 @@
 // A vanthost verb stopped by a signal while it writes its output file leaves
 // no file behind: neither the target nor its temporary file. The command is
 // frozen (SIGSTOP) while its temporary file is being written, sent the
-// signal, and let go.
+// signal, and let go. A run stopped while its plug-in works leaves no run
+// folder in the temporary folder either.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -86,6 +88,35 @@ TEST(InterruptedOutput, NothingIsLeftOfAFileBeingWritten) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "ended by the signal, as without the clean-up";
     EXPECT_EQ(WTERMSIG(status), signal_number);
     EXPECT_EQ(OtherFiles(out.path(), ""), std::vector<std::string>());
+  }
+}
+
+TEST(InterruptedOutput, NoRunFolderIsLeftOfARunStoppedByASignal) {
+  TempDir source;
+  const std::string hang = source.Write("hang-on-1.json", R"({"steps": [{"entry": 4}, {"entry": 1}]})");
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    TempDir temp;
+    const std::string marker = source.File("entered-" + std::to_string(signal_number));
+    // The child takes the temporary folder and the marker from here.
+    setenv("TMPDIR", temp.path().c_str(), 1);
+    setenv("QXVANT_TEST_HANG_MARKER", marker.c_str(), 1);
+    const pid_t child = StartTool({"run", hang, "--plugin", CRASHING_PLUGIN_PATH});
+    unsetenv("QXVANT_TEST_HANG_MARKER");
+    unsetenv("TMPDIR");
+    // The plug-in is in its entry function once the marker is there.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(marker) && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(fs::exists(marker)) << "the plug-in was never entered";
+    ASSERT_FALSE(fs::is_empty(temp.path())) << "the run folder stands while the plug-in runs";
+    kill(child, signal_number);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "ended by the signal, as without the clean-up";
+    EXPECT_EQ(WTERMSIG(status), signal_number);
+    EXPECT_EQ(OtherFiles(temp.path(), ""), std::vector<std::string>());
   }
 }
 

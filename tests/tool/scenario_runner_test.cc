@@ -264,8 +264,8 @@ TEST(RunCommand, ALibraryThatDoesNotLoadIsNamedAsGiven) {
 // scenario and the crash, status 1, and neither a report nor its file.
 TEST(RunCommand, APluginThatCrashesIsAnErrorOfOneLine) {
   TempDir dir;
-  // The crashed run's private folder stays where the system's temporary
-  // folder is: here, in this test's own.
+  // The crashed run's private folder would be left where the system's
+  // temporary folder is: here, in this test's own, which stays empty.
   TempDir temp;
   const char* const old_temp = std::getenv("TMPDIR");
   const std::string kept = old_temp != nullptr ? old_temp : "";
@@ -285,7 +285,14 @@ TEST(RunCommand, APluginThatCrashesIsAnErrorOfOneLine) {
         << result.err;
     EXPECT_EQ(lines.back().rfind("vanthost: ", 0), 0u) << lines.back();
     EXPECT_FALSE(std::filesystem::exists(dir.File("report.json")));
+    EXPECT_TRUE(std::filesystem::is_empty(temp.path())) << "a run folder was left behind";
   }
+  // Validate runs it in a child, which the crash ends: its run folder goes too.
+  const ToolResult validated = RunTool({"validate", scenario, "--plugin", CRASHING_PLUGIN_PATH});
+  EXPECT_EQ(validated.status, 1);
+  EXPECT_NE(validated.out.find("the run crashed (signal " + std::to_string(SIGABRT) + ")"), std::string::npos)
+      << validated.out;
+  EXPECT_TRUE(std::filesystem::is_empty(temp.path())) << "a run folder was left behind";
   if (old_temp != nullptr) {
     setenv("TMPDIR", kept.c_str(), 1);
   } else {
