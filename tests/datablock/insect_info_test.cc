@@ -113,7 +113,9 @@ TEST(InsectInfoTest, EveryTruncationFailsKeepingTheFieldsReadBeforeIt) {
       if (size > at) std::memcpy(&expected, full.data() + at, std::min<std::size_t>(size - at, 8));
       const double got = i < 3 ? target.firstPoint[i] : target.secondPoint[i - 3];
       EXPECT_EQ(std::memcmp(&got, &expected, 8), 0) << size << " coordinate " << i;
-      if (size >= at + 8) EXPECT_EQ(got, whole) << size;
+      if (size >= at + 8) {
+        EXPECT_EQ(got, whole) << size;
+      }
     }
     EXPECT_EQ(target.text, "kept") << size;
   }
