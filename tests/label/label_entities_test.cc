@@ -493,6 +493,47 @@ TEST_F(LabelEntitiesTest, TextFailureKeepsWhatWasCreated) {
                                 MakeText({0, 0, 0}, {1, 0, 0}, {0, -1, 0}, 0.6), {0, 0, 1}));
 }
 
+// The pipe-label text fills its placement's axes once the companion exists,
+// before the entity is made, and its entity only once the entity exists: a
+// refused entity leaves the axes written and no entity; a failure before
+// leaves the placement as the caller gave it.
+TEST_F(LabelEntitiesTest, TextFailureLeavesThePlacementAsFarAsItGot) {
+  const ge::Vector3d d{1, 0, 0}, n{0, -1, 0}, u{0, 0, 1};
+  const ge::Vector3d side = n.crossProduct(d);  // (0, 0, 1)
+  struct Case {
+    const char* refuse;
+    bool axes_written;
+  };
+  const Case cases[] = {{"RenderTextImage", false}, {"CreateTexture", false}, {"CreateMaterial", false},
+                        {"CreateCompanion", false}, {"CreateMeshEntity", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refuse);
+    FreshModule();
+    host_->entities.refuse = c.refuse;
+    EyeFrom({0, 0, 0}, {0, -10, 0});
+    LabelPlacement placement;
+    placement.Name = "kept";
+    placement.TextCentre = {0, 0, 0.6};
+    placement.AnchorPoint = {0, 0, -1};
+    EXPECT_FALSE(CreateTextEntity(*m_, block_, placement, {0, 0, -1}, MakeText({0, 0, 0.3}, d, n, 0.6), u));
+    EXPECT_EQ(placement.Name, "kept");
+    ExpectNear(placement.TextCentre, {0, 0, 0.6}, 0);
+    ExpectNear(placement.AnchorPoint, {0, 0, -1}, 0);
+    const ge::Vector3d zero;
+    const auto expect_vector = [](const ge::Vector3d& got, const ge::Vector3d& want) {
+      EXPECT_EQ(got.x, want.x);
+      EXPECT_EQ(got.y, want.y);
+      EXPECT_EQ(got.z, want.z);
+    };
+    expect_vector(placement.Direction, c.axes_written ? d : zero);
+    expect_vector(placement.UpVector, c.axes_written ? side : zero);
+    expect_vector(placement.Normal, c.axes_written ? n : zero);
+    EXPECT_TRUE(placement.TextEntityId.IsNull());
+    EXPECT_TRUE(placement.ShaftEntityId.IsNull());
+    EXPECT_TRUE(placement.HeadEntityId.IsNull());
+  }
+}
+
 // The turning texts ask for the camera once the companion exists and before
 // the entity is made, so a refused entity has still cost exactly one camera
 // query; the pair text never turns and never asks.
