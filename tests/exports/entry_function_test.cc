@@ -49,6 +49,19 @@ class RecordingMessages : public IHostMessageSystem {
   int posts = 0;
 };
 
+// Records the same calls but refuses each of them.
+class RefusingMessages : public RecordingMessages {
+ public:
+  bool AddRegistration(const ListenerRegistration& registration) override {
+    RecordingMessages::AddRegistration(registration);
+    return false;
+  }
+  bool RemoveRegistration(const ID& id) override {
+    RecordingMessages::RemoveRegistration(id);
+    return false;
+  }
+};
+
 bool Entry(int32_t code, void* argument) {
   EntryCommand command;
   command.code = code;
@@ -143,6 +156,31 @@ TEST_F(ExportedEntry, ABlockWithoutAMessageSystemIsKeptAndRegistersNothing) {
   // A later complete block registers both listeners.
   ASSERT_TRUE(Entry(3, &bound));
   EXPECT_EQ(messages_.added.size(), 4u);
+}
+
+TEST_F(ExportedEntry, ALaterBlockReplacesTheFirstAndTheHostsRefusalsAreIgnored) {
+  HostBlock first;
+  first.entries[6] = static_cast<IHostMessageSystem*>(&messages_);
+  ASSERT_TRUE(Entry(3, &first));
+  ASSERT_EQ(messages_.added.size(), 4u);
+
+  // A message system that refuses every registration and removal still
+  // gets all four of each, in order, and the entry answers true each time.
+  RefusingMessages refusing;
+  HostBlock second;
+  second.entries[6] = static_cast<IHostMessageSystem*>(&refusing);
+  const std::vector<ID> ids = {M::ID_REQ_CUSTOM_DATA, M::ID_REQ_QUERY, M::ID_REQ_NOTIFY, kAppListener};
+  EXPECT_TRUE(Entry(3, &second));
+  ASSERT_EQ(refusing.added.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(refusing.added[i].id, ids[i]) << i;
+    EXPECT_EQ(refusing.added[i].listener, messages_.added[i].listener) << i;
+  }
+  EXPECT_TRUE(Entry(2, nullptr));
+  EXPECT_EQ(refusing.removed, ids);
+  // The first block is no longer the module's: code 2 did not reach it.
+  EXPECT_EQ(messages_.added.size(), 4u);
+  EXPECT_TRUE(messages_.removed.empty());
 }
 
 TEST_F(ExportedEntry, CodeThreeWithoutABlockRefreshesTheWindowSizeAndKeepsTheBoundBlock) {
