@@ -81,8 +81,20 @@ class Scene : public QxVant::APP::IHostScene {
     return true;
   }
   bool IntersectEntity(const AcGePoint3d& origin, const AcGeVector3d& direction, const EntityInfo& entity,
-                       AcGePoint3d& hitPoint, Qx3DViewAPI::HitCandidate&) override {
+                       AcGePoint3d& hitPoint, Qx3DViewAPI::HitCandidate& candidate) override {
     rays.push_back(Ray{origin, direction, entity.name});
+    auto written = writes.find(entity.name);
+    if (written != writes.end()) {
+      const Write& w = written->second;
+      if (w.through_candidate) {
+        candidate.hitPoint[0] = w.point.x;
+        candidate.hitPoint[1] = w.point.y;
+        candidate.hitPoint[2] = w.point.z;
+      } else {
+        hitPoint = w.point;
+      }
+      return w.answer;
+    }
     auto it = hits.find(entity.name);
     if (it == hits.end()) return false;
     hitPoint = it->second;
@@ -93,6 +105,14 @@ class Scene : public QxVant::APP::IHostScene {
   std::vector<Qx3DViewAPI::ModelTypeRecord> registered;
   std::vector<Qx3DViewAPI::ModelTypeRecord> unregistered;
   std::map<std::string, AcGePoint3d> hits;
+  // A host that writes a hit point, through the point or through the
+  // candidate, and answers as told, whether or not it found a hit.
+  struct Write {
+    AcGePoint3d point;
+    bool through_candidate;
+    bool answer;
+  };
+  std::map<std::string, Write> writes;
   std::vector<Ray> rays;
 };
 
@@ -325,6 +345,42 @@ TEST_F(AppListenerHostCallsTest, FarHitPointsGiveFiniteDistances) {
     EXPECT_TRUE(std::isfinite(request.candidates[0].distance)) << c.hit.x;
     EXPECT_NEAR(request.candidates[0].distance / c.distance, 1.0, 1e-12) << c.hit.x;
     EXPECT_EQ(request.hitFound, 1);
+  }
+}
+
+// The candidate's hit point is the host's to fill, whatever it answers and
+// through whichever of the two it is handed; only the hit byte and the
+// distance depend on the answer.
+TEST_F(AppListenerHostCallsTest, HitPointsStayAsTheHostWroteThem) {
+  GetPipeDataStore()->CustomPipes["1"] = Pipe("Custom.A_B_1");
+  const struct {
+    bool through_candidate;
+    bool answer;
+  } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+  for (const auto& c : cases) {
+    scene_.writes["Custom.A_B_1"] = Scene::Write{AcGePoint3d{3, 4, 12}, c.through_candidate, c.answer};
+    Qx3DViewAPI::HitTestRequest request;
+    Qx3DViewAPI::HitCandidate candidate;
+    candidate.name = "Custom.A_B_1";
+    candidate.pending = 1;
+    candidate.hit = 1;
+    candidate.distance = -1;
+    candidate.hitPoint[0] = 7;
+    candidate.hitPoint[1] = 8;
+    candidate.hitPoint[2] = 9;
+    request.candidates.push_back(candidate);
+    ASSERT_TRUE(AppEvent(kEventHitTest, &request));
+    const std::string where =
+        std::string(c.through_candidate ? "through the candidate" : "through the point") +
+        (c.answer ? ", hit" : ", missed");
+    const Qx3DViewAPI::HitCandidate& got = request.candidates[0];
+    EXPECT_EQ(got.hitPoint[0], 3) << where;
+    EXPECT_EQ(got.hitPoint[1], 4) << where;
+    EXPECT_EQ(got.hitPoint[2], 12) << where;
+    EXPECT_EQ(got.pending, 0) << where;
+    EXPECT_EQ(got.hit, c.answer ? 1 : 0) << where;
+    EXPECT_EQ(got.distance, c.answer ? 13 : -1) << where;
+    EXPECT_EQ(request.hitFound, c.answer ? 1 : 0) << where;
   }
 }
 
