@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "common/system_texts.h"
 #include "module/module.h"
 #include "messaging/asynch_app_listener.h"
 #include "pipe/pipe_data_store.h"
+#include "qxvant/codec/insect_info.h"
 #include "qxvant/entry.h"
 #include "qxvant/host_interfaces.h"
 #include "qxvant/message_ids.h"
@@ -70,7 +72,7 @@ class Scene : public QxVant::APP::IHostScene {
     std::string entity;
   };
   AcGeVector3d GetOriginOffset() override { return AcGeVector3d{0, 0, 0}; }
-  QxVant::APP::IHostModelNode* GetRootNode() override { return nullptr; }
+  QxVant::APP::IHostModelNode* GetRootNode() override { return root; }
   bool FindEntityInfo(const std::string&, EntityInfo&) override { return false; }
   bool RegisterModelType(const Qx3DViewAPI::ModelTypeRecord& type) override {
     registered.push_back(type);
@@ -114,6 +116,23 @@ class Scene : public QxVant::APP::IHostScene {
   };
   std::map<std::string, Write> writes;
   std::vector<Ray> rays;
+  QxVant::APP::IHostModelNode* root = nullptr;
+};
+
+// A model node that hands out its entities, and answers as told.
+class Node : public QxVant::APP::IHostModelNode {
+ public:
+  bool GetNodeEntities(std::vector<EntityInfo>& out) override {
+    out = entities;
+    return answers;
+  }
+  void GetEntities(std::vector<EntityInfo>& out) override { out = entities; }
+  void GetChildNodes(std::vector<QxVant::APP::IHostModelNode*>& out) override { out = children; }
+  std::string GetName() override { return "node"; }
+
+  std::vector<EntityInfo> entities;
+  bool answers = true;
+  std::vector<QxVant::APP::IHostModelNode*> children;
 };
 
 class Document : public QxVant::APP::IHostDocument {
@@ -382,6 +401,40 @@ TEST_F(AppListenerHostCallsTest, HitPointsStayAsTheHostWroteThem) {
     EXPECT_EQ(got.distance, c.answer ? 13 : -1) << where;
     EXPECT_EQ(request.hitFound, c.answer ? 1 : 0) << where;
   }
+}
+
+// A node that answers false for its entity records has none of them
+// scanned, though it filled the list; its child nodes are still asked for
+// and scanned, and a null child is passed over.
+TEST_F(AppListenerHostCallsTest, SceneScanSkipsTheEntitiesOfANodeThatAnswersFalse) {
+  const auto pipe_with_collision = [](const std::string& first, const std::string& second) {
+    EntityInfo pipe = Pipe("Custom.A_B_" + first);
+    pipe.customData.caption = texts::kPipeExtensionData;
+    InsectInfo info;
+    info.firstPipe = first;
+    info.secondPipe = second;
+    DataBinExtention list;
+    list.type = "PipeInsection";
+    list.blocks.emplace_back();
+    EXPECT_TRUE(EncodeInsectInfo(info, list.blocks.back()));
+    pipe.customData.children.push_back(list);
+    return pipe;
+  };
+  Node root;
+  Node refusing;
+  Node child;
+  root.entities.push_back(pipe_with_collision("1", "2"));
+  root.children = {&refusing, nullptr, &child};
+  refusing.answers = false;
+  refusing.entities.push_back(pipe_with_collision("3", "4"));
+  refusing.children = {&child};
+  child.entities.push_back(pipe_with_collision("5", "6"));
+  scene_.root = &root;
+
+  ASSERT_TRUE(AppEvent(kEventSceneScan));
+  std::vector<std::string> keys;
+  for (const auto& entry : GetPipeDataStore()->PipeCollisions) keys.push_back(entry.first);
+  EXPECT_EQ(keys, (std::vector<std::string>{"1_2", "5_6"}));
 }
 
 }  // namespace
