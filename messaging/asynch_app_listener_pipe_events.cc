@@ -3,6 +3,7 @@
 // data kept in the host document.
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <string>
@@ -112,16 +113,25 @@ bool CAsynchAppListener::OnHitTest(Qx3DViewAPI::HitTestRequest* request) {
     Qx3DViewAPI::EntityInfo entity;
     if (!command->GetCustomPipe(candidate.name, entity, 0)) continue;
 
-    Qx3DViewAPI::AcGePoint3d hit{candidate.hitPoint[0], candidate.hitPoint[1], candidate.hitPoint[2]};
-    if (!scene->IntersectEntity(origin, direction, entity, hit, candidate)) {
+    // The host fills the candidate's hit point, whatever it answers. It is
+    // handed as a point of its own and with the candidate: what the host
+    // wrote into the point goes into the candidate; if it wrote nothing
+    // there, what it may have written into the candidate stays.
+    const Qx3DViewAPI::AcGePoint3d given{candidate.hitPoint[0], candidate.hitPoint[1], candidate.hitPoint[2]};
+    Qx3DViewAPI::AcGePoint3d hit = given;
+    const bool intersects = scene->IntersectEntity(origin, direction, entity, hit, candidate);
+    if (std::memcmp(&hit, &given, sizeof hit) != 0) {
+      candidate.hitPoint[0] = hit.x;
+      candidate.hitPoint[1] = hit.y;
+      candidate.hitPoint[2] = hit.z;
+    }
+    if (!intersects) {
       candidate.hit = 0;
       continue;
     }
-    candidate.hitPoint[0] = hit.x;
-    candidate.hitPoint[1] = hit.y;
-    candidate.hitPoint[2] = hit.z;
     candidate.hit = 1;
-    candidate.distance = HitDistance(origin, hit);
+    candidate.distance = HitDistance(
+        origin, Qx3DViewAPI::AcGePoint3d{candidate.hitPoint[0], candidate.hitPoint[1], candidate.hitPoint[2]});
     any_hit = true;
   }
   if (any_hit) request->hitFound = 1;

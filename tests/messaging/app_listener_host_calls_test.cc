@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "common/system_texts.h"
 #include "module/module.h"
 #include "messaging/asynch_app_listener.h"
 #include "pipe/pipe_data_store.h"
+#include "qxvant/codec/insect_info.h"
 #include "qxvant/entry.h"
 #include "qxvant/host_interfaces.h"
 #include "qxvant/message_ids.h"
@@ -70,7 +72,7 @@ class Scene : public QxVant::APP::IHostScene {
     std::string entity;
   };
   AcGeVector3d GetOriginOffset() override { return AcGeVector3d{0, 0, 0}; }
-  QxVant::APP::IHostModelNode* GetRootNode() override { return nullptr; }
+  QxVant::APP::IHostModelNode* GetRootNode() override { return root; }
   bool FindEntityInfo(const std::string&, EntityInfo&) override { return false; }
   bool RegisterModelType(const Qx3DViewAPI::ModelTypeRecord& type) override {
     registered.push_back(type);
@@ -81,8 +83,20 @@ class Scene : public QxVant::APP::IHostScene {
     return true;
   }
   bool IntersectEntity(const AcGePoint3d& origin, const AcGeVector3d& direction, const EntityInfo& entity,
-                       AcGePoint3d& hitPoint, Qx3DViewAPI::HitCandidate&) override {
+                       AcGePoint3d& hitPoint, Qx3DViewAPI::HitCandidate& candidate) override {
     rays.push_back(Ray{origin, direction, entity.name});
+    auto written = writes.find(entity.name);
+    if (written != writes.end()) {
+      const Write& w = written->second;
+      if (w.through_candidate) {
+        candidate.hitPoint[0] = w.point.x;
+        candidate.hitPoint[1] = w.point.y;
+        candidate.hitPoint[2] = w.point.z;
+      } else {
+        hitPoint = w.point;
+      }
+      return w.answer;
+    }
     auto it = hits.find(entity.name);
     if (it == hits.end()) return false;
     hitPoint = it->second;
@@ -93,7 +107,32 @@ class Scene : public QxVant::APP::IHostScene {
   std::vector<Qx3DViewAPI::ModelTypeRecord> registered;
   std::vector<Qx3DViewAPI::ModelTypeRecord> unregistered;
   std::map<std::string, AcGePoint3d> hits;
+  // A host that writes a hit point, through the point or through the
+  // candidate, and answers as told, whether or not it found a hit.
+  struct Write {
+    AcGePoint3d point;
+    bool through_candidate;
+    bool answer;
+  };
+  std::map<std::string, Write> writes;
   std::vector<Ray> rays;
+  QxVant::APP::IHostModelNode* root = nullptr;
+};
+
+// A model node that hands out its entities, and answers as told.
+class Node : public QxVant::APP::IHostModelNode {
+ public:
+  bool GetNodeEntities(std::vector<EntityInfo>& out) override {
+    out = entities;
+    return answers;
+  }
+  void GetEntities(std::vector<EntityInfo>& out) override { out = entities; }
+  void GetChildNodes(std::vector<QxVant::APP::IHostModelNode*>& out) override { out = children; }
+  std::string GetName() override { return "node"; }
+
+  std::vector<EntityInfo> entities;
+  bool answers = true;
+  std::vector<QxVant::APP::IHostModelNode*> children;
 };
 
 class Document : public QxVant::APP::IHostDocument {
@@ -326,6 +365,76 @@ TEST_F(AppListenerHostCallsTest, FarHitPointsGiveFiniteDistances) {
     EXPECT_NEAR(request.candidates[0].distance / c.distance, 1.0, 1e-12) << c.hit.x;
     EXPECT_EQ(request.hitFound, 1);
   }
+}
+
+// The candidate's hit point is the host's to fill, whatever it answers and
+// through whichever of the two it is handed; only the hit byte and the
+// distance depend on the answer.
+TEST_F(AppListenerHostCallsTest, HitPointsStayAsTheHostWroteThem) {
+  GetPipeDataStore()->CustomPipes["1"] = Pipe("Custom.A_B_1");
+  const struct {
+    bool through_candidate;
+    bool answer;
+  } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+  for (const auto& c : cases) {
+    scene_.writes["Custom.A_B_1"] = Scene::Write{AcGePoint3d{3, 4, 12}, c.through_candidate, c.answer};
+    Qx3DViewAPI::HitTestRequest request;
+    Qx3DViewAPI::HitCandidate candidate;
+    candidate.name = "Custom.A_B_1";
+    candidate.pending = 1;
+    candidate.hit = 1;
+    candidate.distance = -1;
+    candidate.hitPoint[0] = 7;
+    candidate.hitPoint[1] = 8;
+    candidate.hitPoint[2] = 9;
+    request.candidates.push_back(candidate);
+    ASSERT_TRUE(AppEvent(kEventHitTest, &request));
+    const std::string where =
+        std::string(c.through_candidate ? "through the candidate" : "through the point") +
+        (c.answer ? ", hit" : ", missed");
+    const Qx3DViewAPI::HitCandidate& got = request.candidates[0];
+    EXPECT_EQ(got.hitPoint[0], 3) << where;
+    EXPECT_EQ(got.hitPoint[1], 4) << where;
+    EXPECT_EQ(got.hitPoint[2], 12) << where;
+    EXPECT_EQ(got.pending, 0) << where;
+    EXPECT_EQ(got.hit, c.answer ? 1 : 0) << where;
+    EXPECT_EQ(got.distance, c.answer ? 13 : -1) << where;
+    EXPECT_EQ(request.hitFound, c.answer ? 1 : 0) << where;
+  }
+}
+
+// A node that answers false for its entity records has none of them
+// scanned, though it filled the list; its child nodes are still asked for
+// and scanned, and a null child is passed over.
+TEST_F(AppListenerHostCallsTest, SceneScanSkipsTheEntitiesOfANodeThatAnswersFalse) {
+  const auto pipe_with_collision = [](const std::string& first, const std::string& second) {
+    EntityInfo pipe = Pipe("Custom.A_B_" + first);
+    pipe.customData.caption = texts::kPipeExtensionData;
+    InsectInfo info;
+    info.firstPipe = first;
+    info.secondPipe = second;
+    DataBinExtention list;
+    list.type = "PipeInsection";
+    list.blocks.emplace_back();
+    EXPECT_TRUE(EncodeInsectInfo(info, list.blocks.back()));
+    pipe.customData.children.push_back(list);
+    return pipe;
+  };
+  Node root;
+  Node refusing;
+  Node child;
+  root.entities.push_back(pipe_with_collision("1", "2"));
+  root.children = {&refusing, nullptr, &child};
+  refusing.answers = false;
+  refusing.entities.push_back(pipe_with_collision("3", "4"));
+  refusing.children = {&child};
+  child.entities.push_back(pipe_with_collision("5", "6"));
+  scene_.root = &root;
+
+  ASSERT_TRUE(AppEvent(kEventSceneScan));
+  std::vector<std::string> keys;
+  for (const auto& entry : GetPipeDataStore()->PipeCollisions) keys.push_back(entry.first);
+  EXPECT_EQ(keys, (std::vector<std::string>{"1_2", "5_6"}));
 }
 
 }  // namespace
