@@ -350,6 +350,45 @@ TEST_F(PipeDataStoreTest, AssignPipeObjectIdNeedsAKeyAndTheEntityInterface) {
   EXPECT_TRUE(store().PipeObjectIds.empty());
 }
 
+// A host that refuses every named entity and every delete, and records
+// the IDs it was asked for.
+class RefusingEntities : public vanthost::HostEntities {
+ public:
+  bool CreateNamedEntity(const std::string&, const QxVant::ID& id) override {
+    created.push_back(id);
+    return false;
+  }
+  bool DeleteEntity(const QxVant::ID& id) override {
+    deleted.push_back(id);
+    return false;
+  }
+  std::vector<QxVant::ID> created;
+  std::vector<QxVant::ID> deleted;
+};
+
+TEST_F(PipeDataStoreTest, AssignPipeObjectIdKeepsTheIdTheHostRefused) {
+  RefusingEntities entities;
+  Use(&entities);
+  // The refusal is the answer, and the ID stays the key's all the same.
+  EXPECT_FALSE(store().AssignPipeObjectId("Custom.A_B_7"));
+  ASSERT_EQ(entities.created.size(), 1u);
+  EXPECT_TRUE(entities.deleted.empty());
+  ASSERT_EQ(store().PipeObjectIds.count("7"), 1u);
+  const QxVant::ID id = store().PipeObjectIds.at("7");
+  EXPECT_EQ(entities.created[0], id);
+  // Again: the refused delete does not stop the new entity, under the same ID.
+  EXPECT_FALSE(store().AssignPipeObjectId("Custom.A_B_7"));
+  EXPECT_EQ(entities.deleted, std::vector<QxVant::ID>{id});
+  EXPECT_EQ(entities.created, (std::vector<QxVant::ID>{id, id}));
+  EXPECT_EQ(store().PipeObjectIds.at("7"), id);
+  // A refused delete still forgets the pipe.
+  store().CustomPipes["7"] = Pipe("Custom.A_B_7");
+  EXPECT_TRUE(store().RemovePipe("7"));
+  EXPECT_EQ(entities.deleted, (std::vector<QxVant::ID>{id, id}));
+  EXPECT_TRUE(store().PipeObjectIds.empty());
+  EXPECT_TRUE(store().CustomPipes.empty());
+}
+
 TEST_F(PipeDataStoreTest, RemovePipeDeletesTheEntityAndForgetsThePipe) {
   store().CustomPipes["7"] = Pipe("Custom.A_B_7");
   store().CustomPipes["8"] = Pipe("Custom.A_B_8");
