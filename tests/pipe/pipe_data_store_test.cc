@@ -12,6 +12,7 @@
 #include "platform/codepage.h"
 #include "platform/guid.h"
 #include "qxvant/message_ids.h"
+#include "host/host_model_data.h"
 #include "pipe_host_fixture.h"
 
 namespace QxVantAppAsynchCMDManager {
@@ -243,6 +244,41 @@ TEST_F(PipeDataStoreTest, ExportWithoutModelDataLeavesThePipesOut) {
   ASSERT_TRUE(store().ExportCustomPipeInfo(record));
   EXPECT_TRUE(record.blocks.empty());
   EXPECT_EQ(record.children.size(), 1u);
+}
+
+// Model data that refuses to encode one pipe, after writing into the bytes
+// it was given, and records what each encode was handed.
+class RefusingModelData : public vanthost::HostModelData {
+ public:
+  using vanthost::HostModelData::HostModelData;
+  bool EncodeEntity(const EntityInfo& entity, std::vector<uint8_t>& bytes, int32_t n,
+                    const std::string& text) override {
+    handed.push_back(bytes.empty() && n == 0 && text.empty());
+    if (entity.name != refused) return vanthost::HostModelData::EncodeEntity(entity, bytes, n, text);
+    bytes.assign(3, 0xEE);
+    return false;
+  }
+  std::string refused;
+  std::vector<bool> handed;  // per call: an empty byte array, 0 and an empty text
+};
+
+TEST_F(PipeDataStoreTest, ExportLeavesOutThePipesTheModelDataDoesNotEncode) {
+  store().CustomPipes["7"] = Pipe("Custom.A_B_7");
+  store().CustomPipes["8"] = Pipe("Custom.A_B_8");
+  store().CustomPipes["9"] = Pipe("Custom.A_B_9");
+  store().PipeCollisions["7_8"] = Collision("7", "8");
+  RefusingModelData model_data(&host_.Scene());
+  model_data.refused = "Custom.A_B_8";
+  qxvant::Module::Host().entries[kModelData] = &model_data;
+
+  DataBinExtention record;
+  ASSERT_TRUE(store().ExportCustomPipeInfo(record));
+  EXPECT_EQ(model_data.handed, (std::vector<bool>{true, true, true}));
+  ASSERT_EQ(record.blocks.size(), 2u);
+  EXPECT_EQ(record.blocks[0], EntityBlock(Pipe("Custom.A_B_7")));
+  EXPECT_EQ(record.blocks[1], EntityBlock(Pipe("Custom.A_B_9")));
+  ASSERT_EQ(record.children.size(), 1u);
+  EXPECT_EQ(record.children[0].blocks, std::vector<std::vector<uint8_t>>{InsectBlock(Collision("7", "8"))});
 }
 
 TEST_F(PipeDataStoreTest, SaveThenLoadIntoAFreshStoreExportsTheSameBytes) {
