@@ -193,6 +193,41 @@ TEST_F(PipeDataStoreTest, ImportSkipsDamagedBlocksAndKeepsTheRest) {
   EXPECT_EQ(store().PipeCollisions.count("2_3"), 1u);
 }
 
+// Model data that fills in what it can of a block it then refuses, and
+// records whether each decode was handed a new record.
+class PartlyDecodingModelData : public vanthost::HostModelData {
+ public:
+  using vanthost::HostModelData::HostModelData;
+  bool DecodeEntity(const std::vector<uint8_t>& bytes, EntityInfo& entity) override {
+    const EntityInfo fresh;
+    handed_new.push_back(entity.name.empty() && entity.colour == fresh.colour && entity.children.empty() &&
+                         entity.customData.children.empty());
+    if (bytes != refused) return vanthost::HostModelData::DecodeEntity(bytes, entity);
+    entity.name = "Custom.A_B_5";
+    entity.colour = {9, 9, 9, 9};
+    entity.children.resize(2);
+    return false;
+  }
+  std::vector<uint8_t> refused;
+  std::vector<bool> handed_new;
+};
+
+TEST_F(PipeDataStoreTest, ImportDecodesEachBlockIntoANewRecord) {
+  const DataBinExtention record =
+      CustomPipeRecord({Pipe("Custom.A_B_6"), Pipe("Custom.A_B_5"), Pipe("Custom.C_D"), Pipe("Custom.A_B_7")}, {});
+  PartlyDecodingModelData model_data(&host_.Scene());
+  model_data.refused = record.blocks[1];
+  qxvant::Module::Host().entries[kModelData] = &model_data;
+
+  ASSERT_TRUE(store().ImportCustomPipeInfo(record));
+  EXPECT_EQ(model_data.handed_new, (std::vector<bool>{true, true, true, true}));
+  ASSERT_EQ(store().CustomPipes.size(), 2u);
+  EXPECT_EQ(store().CustomPipes.count("5"), 0u);
+  EXPECT_EQ(store().CustomPipes.at("6").name, "Custom.A_B_6");
+  EXPECT_EQ(store().CustomPipes.at("7").name, "Custom.A_B_7");
+  EXPECT_EQ(store().CustomPipes.at("7").colour, Pipe("Custom.A_B_7").colour);
+}
+
 TEST_F(PipeDataStoreTest, ImportWithoutModelDataSkipsOnlyThePipes) {
   const DataBinExtention record = CustomPipeRecord({Pipe("Custom.A_B_7")}, {Collision("7", "8")});
   Drop(kModelData);
