@@ -421,10 +421,14 @@ TEST_F(PipeDataStoreTest, AssignPipeObjectIdNeedsAKeyAndTheEntityInterface) {
   EXPECT_TRUE(store().PipeObjectIds.empty());
 }
 
-// A host that refuses every named entity and every delete, and records
-// the IDs it was asked for.
+// A host that refuses every companion, named entity and delete, and
+// records the IDs it was asked for.
 class RefusingEntities : public vanthost::HostEntities {
  public:
+  bool CreateCompanion(QxVant::ID& id, int32_t) override {
+    companions.push_back(id);
+    return false;
+  }
   bool CreateNamedEntity(const std::string&, const QxVant::ID& id) override {
     created.push_back(id);
     return false;
@@ -433,6 +437,7 @@ class RefusingEntities : public vanthost::HostEntities {
     deleted.push_back(id);
     return false;
   }
+  std::vector<QxVant::ID> companions;
   std::vector<QxVant::ID> created;
   std::vector<QxVant::ID> deleted;
 };
@@ -440,15 +445,19 @@ class RefusingEntities : public vanthost::HostEntities {
 TEST_F(PipeDataStoreTest, AssignPipeObjectIdKeepsTheIdTheHostRefused) {
   RefusingEntities entities;
   Use(&entities);
-  // The refusal is the answer, and the ID stays the key's all the same.
+  // The refused group does not stop the entity; the entity's refusal is
+  // the answer, and the ID stays the key's all the same.
   EXPECT_FALSE(store().AssignPipeObjectId("Custom.A_B_7"));
   ASSERT_EQ(entities.created.size(), 1u);
   EXPECT_TRUE(entities.deleted.empty());
   ASSERT_EQ(store().PipeObjectIds.count("7"), 1u);
   const QxVant::ID id = store().PipeObjectIds.at("7");
   EXPECT_EQ(entities.created[0], id);
-  // Again: the refused delete does not stop the new entity, under the same ID.
+  // Again: the group is asked for again, and the refused delete does not
+  // stop the new entity, under the same ID.
   EXPECT_FALSE(store().AssignPipeObjectId("Custom.A_B_7"));
+  const QxVant::ID group = QxVant::IdFromText(ID_CUSTOM_PIPE_GROUP);
+  EXPECT_EQ(entities.companions, (std::vector<QxVant::ID>{group, group}));
   EXPECT_EQ(entities.deleted, std::vector<QxVant::ID>{id});
   EXPECT_EQ(entities.created, (std::vector<QxVant::ID>{id, id}));
   EXPECT_EQ(store().PipeObjectIds.at("7"), id);
