@@ -53,6 +53,18 @@ void DecodeDoubles(double* values, const uint8_t* src, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) values[i] = coding::DecodeDouble(src + 8 * i);
 }
 
+// A raw field read over its target's image, as a plain copy into the field
+// would read it: bytes that run out leave what was there at the start of the
+// field, the rest of it as it was.
+template <std::size_t Width, typename Read, typename Encode, typename Decode>
+bool ReadOverImage(Read&& read, Encode&& encode, Decode&& decode) {
+  uint8_t image[Width];
+  encode(image);
+  const bool whole = read(image, Width);
+  decode(image);
+  return whole;
+}
+
 // A scene's entities are many small trees of separate heap blocks, walked
 // once for the size and once to write: the blocks of the entities a few
 // places ahead are asked for while this one is done, in two steps (their
@@ -480,10 +492,8 @@ bool CDataBlockExt::ReadImages(std::vector<T>& records) {
   if (!direct_) {
     // A derived stream gives each image through its ReadBytes.
     records.resize(n);
-    uint8_t image[sizeof(T)];
     for (T& record : records) {
-      if (!ReadBytes(image, static_cast<int>(sizeof image))) return false;
-      CopyRecordImages<T>(&record, image, 1);
+      if (!ReadImageInPlace(record)) return false;
     }
     return true;
   }
@@ -649,9 +659,15 @@ bool CDataBlockExt::ReadDataBinExtention(DataBinExtention& record) {
 
 bool CDataBlockExt::ReadRecord(DataBinExtention& record, int depth) {
   if (depth >= kMaxDepth) return false;
-  uint8_t id[kIdSize];
-  if (!ReadRaw(id, sizeof id)) return false;
-  record.id = DecodeId(id);
+  // Straight from the block when it is all there; else over the record's id.
+  if (direct_ && Remaining() >= kIdSize) {
+    record.id = DecodeId(Cursor());
+    Skip(kIdSize);
+  } else if (!ReadOverImage<kIdSize>([this](uint8_t* at, std::size_t n) { return ReadRaw(at, n); },
+                                     [&record](uint8_t* at) { EncodeId(at, record.id); },
+                                     [&record](const uint8_t* at) { record.id = DecodeId(at); })) {
+    return false;
+  }
   if (!GetString(record.caption) || !GetString(record.type)) return false;
   if (!GetInt(record.number)) return false;
   const auto read_block = [this](std::vector<uint8_t>& block) {
@@ -711,9 +727,7 @@ bool CDataBlockExt::ReadMesh(MeshInfo& mesh) {
     const auto read_chunk = [this](auto& chunk) { return ReadImages(chunk); };
     if (!ReadList(mesh.vertexChunks, kMinChunk, read_chunk)) return false;
     if (!ReadList(mesh.triangleChunks, kMinChunk, read_chunk)) return false;
-    Qx3DViewAPI::Colour colour;
-    if (!ReadRaw(colour.data(), colour.size())) return false;
-    mesh.colour = colour;
+    if (!ReadRaw(mesh.colour.data(), mesh.colour.size())) return false;
     return GetInt32(mesh.maxVerticesPerChunk) && GetInt32(mesh.maxTrianglesPerChunk);
   });
 }
@@ -736,18 +750,26 @@ bool CDataBlockExt::WriteText(const TextInfo& text) {
 bool CDataBlockExt::ReadText(TextInfo& text) {
   ReadScope scope(*this);
   return scope.Run([&] {
-    // Each vector is taken only when all of its 24 bytes are there.
-    uint8_t axis[24];
-    for (double* target : {text.position, text.direction, text.normal}) {
-      if (!ReadRaw(axis, sizeof axis)) return false;
-      DecodeDoubles(target, axis, 3);
+    // The three vectors straight from the block when they are all there;
+    // else each over its field, up to the one that runs out.
+    if (direct_ && Remaining() >= 72) {
+      DecodeDoubles(text.position, Cursor(), 3);
+      DecodeDoubles(text.direction, Cursor() + 24, 3);
+      DecodeDoubles(text.normal, Cursor() + 48, 3);
+      Skip(72);
+    } else {
+      for (double* target : {text.position, text.direction, text.normal}) {
+        if (!ReadOverImage<24>([this](uint8_t* at, std::size_t n) { return ReadRaw(at, n); },
+                               [target](uint8_t* at) { EncodeDoubles(at, target, 3); },
+                               [target](const uint8_t* at) { DecodeDoubles(target, at, 3); })) {
+          return false;
+        }
+      }
     }
     if (!GetString(text.text)) return false;
     if (!GetDouble(text.height) || !GetDouble(text.factor)) return false;
     if (!GetString(text.text)) return false;  // the second copy is the one that counts
-    Qx3DViewAPI::Colour colour;
-    if (!ReadRaw(colour.data(), colour.size())) return false;
-    text.colour = colour;
+    if (!ReadRaw(text.colour.data(), text.colour.size())) return false;
     return GetDouble(text.param2);
   });
 }
@@ -864,9 +886,9 @@ bool CDataBlockExt::ReadEntity(EntityInfo& entity) {
 bool CDataBlockExt::ReadEntityAt(EntityInfo& entity, int depth) {
   if (depth >= kMaxDepth) return false;
   if (!GetString(entity.name) || !GetByte(entity.flag)) return false;
-  Qx3DViewAPI::Colour colour;
-  if (!ReadRaw(colour.data(), colour.size())) return false;
-  entity.colour = colour;
+  // Raw fields are read into their place: one that runs out keeps the bytes
+  // that were there.
+  if (!ReadRaw(entity.colour.data(), entity.colour.size())) return false;
   // Nested records through their virtual readers only for a derived stream.
   if (!(direct_ ? CDataBlockExt::ReadTriangles(entity.triangles) : ReadTriangles(entity.triangles))) return false;
   const auto read_mesh = [this](MeshInfo& mesh) { return direct_ ? CDataBlockExt::ReadMesh(mesh) : ReadMesh(mesh); };

@@ -1,5 +1,6 @@
 #include "qxvant/codec/data_block_ext.h"
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -679,6 +680,74 @@ TEST(PartialReadTest, AFieldThatRunsOutKeepsTheBytesThatWereThere) {
     EXPECT_FALSE(in.ReadMesh(mesh));
     EXPECT_EQ(mesh.maxVerticesPerChunk, 0x00123456);
     EXPECT_EQ(mesh.maxTrianglesPerChunk, MeshInfo().maxTrianglesPerChunk);
+  }
+}
+
+// A raw field that runs out (an id, a colour, a text's vectors) takes the
+// bytes that were there over the start of its image; the rest of the field,
+// and the fields after it, keep what they held.
+TEST(PartialReadTest, ARawFieldThatRunsOutKeepsTheBytesThatWereThere) {
+  const Bytes empty_text = B({0, 1, 0, 0, 0, 0});
+  const Bytes one = B({0, 0, 0, 0, 0, 0, 0xF0, 0x3F});  // 1.0
+  const Qx3DViewAPI::Colour kept = {9, 8, 7, 6};
+  for (bool derived : {false, true}) {
+    SCOPED_TRACE(derived ? "derived stream" : "plain stream");
+    CountingStream counting;
+    CDataBlockExt plain;
+    CDataBlockExt& in = derived ? counting : plain;
+
+    {  // Five of the id's sixteen bytes.
+      DataBinExtention record;
+      record.id = QxVant::ID(0xAAAAAAAA, 0xBBBB, 0xCCCC, 1, 2, 3, 4, 5, 6, 7, 8);
+      record.caption = "kept";
+      const Bytes block = B({0x11, 0x22, 0x33, 0x44, 0x55});
+      in.AttachBlock(block);
+      EXPECT_FALSE(in.ReadDataBinExtention(record));
+      EXPECT_EQ(record.id, QxVant::ID(0x44332211, 0xBB55, 0xCCCC, 1, 2, 3, 4, 5, 6, 7, 8));
+      EXPECT_EQ(record.caption, "kept");
+    }
+    {  // An entity's name and flag, then two of its colour's four bytes.
+      EntityInfo entity;
+      entity.colour = kept;
+      const Bytes block = Cat({empty_text, B({3}), B({1, 2})});
+      in.AttachBlock(block);
+      EXPECT_FALSE(in.ReadEntity(entity));
+      EXPECT_EQ(entity.flag, 3);
+      EXPECT_EQ(entity.colour, (Qx3DViewAPI::Colour{1, 2, 7, 6}));
+    }
+    {  // A mesh without chunks, then three bytes of its colour.
+      MeshInfo mesh;
+      mesh.colour = kept;
+      const Bytes block = Cat({Int(0), Int(0), B({1, 2, 3})});
+      in.AttachBlock(block);
+      EXPECT_FALSE(in.ReadMesh(mesh));
+      EXPECT_EQ(mesh.colour, (Qx3DViewAPI::Colour{1, 2, 3, 6}));
+    }
+    {  // A text's position: one double and two bytes of the next.
+      TextInfo text;
+      text.position[0] = 5.0;
+      text.position[1] = 6.0;  // 0x4018000000000000
+      text.position[2] = 7.0;
+      const Bytes block = Cat({one, B({0x01, 0x00})});
+      in.AttachBlock(block);
+      EXPECT_FALSE(in.ReadText(text));
+      EXPECT_EQ(text.position[0], 1.0);
+      EXPECT_EQ(text.position[1], std::nextafter(6.0, 7.0));
+      EXPECT_EQ(text.position[2], 7.0);
+      EXPECT_EQ(text.direction[0], 1.0);  // as constructed
+    }
+    {  // A text's vectors, strings and numbers whole, then one colour byte.
+      TextInfo text;
+      text.colour = kept;
+      text.param2 = -2.0;
+      const Bytes block = Cat({Zeros(72), empty_text, one, one, empty_text, B({5})});
+      in.AttachBlock(block);
+      EXPECT_FALSE(in.ReadText(text));
+      EXPECT_EQ(text.normal[2], 0.0);  // read from the block
+      EXPECT_EQ(text.height, 1.0);
+      EXPECT_EQ(text.colour, (Qx3DViewAPI::Colour{5, 8, 7, 6}));
+      EXPECT_EQ(text.param2, -2.0);
+    }
   }
 }
 

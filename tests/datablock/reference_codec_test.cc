@@ -266,8 +266,10 @@ Bytes ReferenceBytes(const Kind<T>& kind, const T& record) {
 }
 
 // Reads `bytes` into a copy of `start` both ways: the same answer, and on
-// success the same record. (What a failed read leaves behind is the real
-// codec's own: it assigns a raw field only when all of its bytes are there.)
+// success the same record. A record without lists (a text) is the same
+// after a failed read too: each field holds what was there of it. (With
+// lists, the reference refuses a count the bytes left cannot all hold
+// before it resizes, where the real codec reads what is there.)
 template <typename T, typename Stream = CDataBlockExt>
 void ExpectSameRead(const Kind<T>& kind, const Bytes& bytes, const T& start, const char* what, int round) {
   T real = start;
@@ -279,7 +281,9 @@ void ExpectSameRead(const Kind<T>& kind, const Bytes& bytes, const T& start, con
   const bool ref_ok = (reader.*kind.ref_read)(ref);
   if (reader.OutsideTable()) return;
   ASSERT_EQ(real_ok, ref_ok) << what << " round " << round << ": " << Hex(bytes);
-  if (real_ok) { ASSERT_TRUE(Same(real, ref)) << what << " round " << round << ": " << Hex(bytes); }
+  if (real_ok || std::is_same<T, TextInfo>::value) {
+    ASSERT_TRUE(Same(real, ref)) << what << " round " << round << ": " << Hex(bytes);
+  }
   if (std::is_same<Stream, CDataBlockExt>::value) ExpectSameRead<T, DerivedStream>(kind, bytes, start, what, round);
 }
 

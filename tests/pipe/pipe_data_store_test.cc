@@ -12,6 +12,7 @@
 #include "platform/codepage.h"
 #include "platform/guid.h"
 #include "qxvant/message_ids.h"
+#include "host/host_model_data.h"
 #include "pipe_host_fixture.h"
 
 namespace QxVantAppAsynchCMDManager {
@@ -192,6 +193,41 @@ TEST_F(PipeDataStoreTest, ImportSkipsDamagedBlocksAndKeepsTheRest) {
   EXPECT_EQ(store().PipeCollisions.count("2_3"), 1u);
 }
 
+// Model data that fills in what it can of a block it then refuses, and
+// records whether each decode was handed a new record.
+class PartlyDecodingModelData : public vanthost::HostModelData {
+ public:
+  using vanthost::HostModelData::HostModelData;
+  bool DecodeEntity(const std::vector<uint8_t>& bytes, EntityInfo& entity) override {
+    const EntityInfo fresh;
+    handed_new.push_back(entity.name.empty() && entity.colour == fresh.colour && entity.children.empty() &&
+                         entity.customData.children.empty());
+    if (bytes != refused) return vanthost::HostModelData::DecodeEntity(bytes, entity);
+    entity.name = "Custom.A_B_5";
+    entity.colour = {9, 9, 9, 9};
+    entity.children.resize(2);
+    return false;
+  }
+  std::vector<uint8_t> refused;
+  std::vector<bool> handed_new;
+};
+
+TEST_F(PipeDataStoreTest, ImportDecodesEachBlockIntoANewRecord) {
+  const DataBinExtention record =
+      CustomPipeRecord({Pipe("Custom.A_B_6"), Pipe("Custom.A_B_5"), Pipe("Custom.C_D"), Pipe("Custom.A_B_7")}, {});
+  PartlyDecodingModelData model_data(&host_.Scene());
+  model_data.refused = record.blocks[1];
+  qxvant::Module::Host().entries[kModelData] = &model_data;
+
+  ASSERT_TRUE(store().ImportCustomPipeInfo(record));
+  EXPECT_EQ(model_data.handed_new, (std::vector<bool>{true, true, true, true}));
+  ASSERT_EQ(store().CustomPipes.size(), 2u);
+  EXPECT_EQ(store().CustomPipes.count("5"), 0u);
+  EXPECT_EQ(store().CustomPipes.at("6").name, "Custom.A_B_6");
+  EXPECT_EQ(store().CustomPipes.at("7").name, "Custom.A_B_7");
+  EXPECT_EQ(store().CustomPipes.at("7").colour, Pipe("Custom.A_B_7").colour);
+}
+
 TEST_F(PipeDataStoreTest, ImportWithoutModelDataSkipsOnlyThePipes) {
   const DataBinExtention record = CustomPipeRecord({Pipe("Custom.A_B_7")}, {Collision("7", "8")});
   Drop(kModelData);
@@ -243,6 +279,41 @@ TEST_F(PipeDataStoreTest, ExportWithoutModelDataLeavesThePipesOut) {
   ASSERT_TRUE(store().ExportCustomPipeInfo(record));
   EXPECT_TRUE(record.blocks.empty());
   EXPECT_EQ(record.children.size(), 1u);
+}
+
+// Model data that refuses to encode one pipe, after writing into the bytes
+// it was given, and records what each encode was handed.
+class RefusingModelData : public vanthost::HostModelData {
+ public:
+  using vanthost::HostModelData::HostModelData;
+  bool EncodeEntity(const EntityInfo& entity, std::vector<uint8_t>& bytes, int32_t n,
+                    const std::string& text) override {
+    handed.push_back(bytes.empty() && n == 0 && text.empty());
+    if (entity.name != refused) return vanthost::HostModelData::EncodeEntity(entity, bytes, n, text);
+    bytes.assign(3, 0xEE);
+    return false;
+  }
+  std::string refused;
+  std::vector<bool> handed;  // per call: an empty byte array, 0 and an empty text
+};
+
+TEST_F(PipeDataStoreTest, ExportLeavesOutThePipesTheModelDataDoesNotEncode) {
+  store().CustomPipes["7"] = Pipe("Custom.A_B_7");
+  store().CustomPipes["8"] = Pipe("Custom.A_B_8");
+  store().CustomPipes["9"] = Pipe("Custom.A_B_9");
+  store().PipeCollisions["7_8"] = Collision("7", "8");
+  RefusingModelData model_data(&host_.Scene());
+  model_data.refused = "Custom.A_B_8";
+  qxvant::Module::Host().entries[kModelData] = &model_data;
+
+  DataBinExtention record;
+  ASSERT_TRUE(store().ExportCustomPipeInfo(record));
+  EXPECT_EQ(model_data.handed, (std::vector<bool>{true, true, true}));
+  ASSERT_EQ(record.blocks.size(), 2u);
+  EXPECT_EQ(record.blocks[0], EntityBlock(Pipe("Custom.A_B_7")));
+  EXPECT_EQ(record.blocks[1], EntityBlock(Pipe("Custom.A_B_9")));
+  ASSERT_EQ(record.children.size(), 1u);
+  EXPECT_EQ(record.children[0].blocks, std::vector<std::vector<uint8_t>>{InsectBlock(Collision("7", "8"))});
 }
 
 TEST_F(PipeDataStoreTest, SaveThenLoadIntoAFreshStoreExportsTheSameBytes) {
@@ -348,6 +419,54 @@ TEST_F(PipeDataStoreTest, AssignPipeObjectIdNeedsAKeyAndTheEntityInterface) {
   Drop(kEntities);
   EXPECT_FALSE(store().AssignPipeObjectId("Custom.A_B_7"));
   EXPECT_TRUE(store().PipeObjectIds.empty());
+}
+
+// A host that refuses every companion, named entity and delete, and
+// records the IDs it was asked for.
+class RefusingEntities : public vanthost::HostEntities {
+ public:
+  bool CreateCompanion(QxVant::ID& id, int32_t) override {
+    companions.push_back(id);
+    return false;
+  }
+  bool CreateNamedEntity(const std::string&, const QxVant::ID& id) override {
+    created.push_back(id);
+    return false;
+  }
+  bool DeleteEntity(const QxVant::ID& id) override {
+    deleted.push_back(id);
+    return false;
+  }
+  std::vector<QxVant::ID> companions;
+  std::vector<QxVant::ID> created;
+  std::vector<QxVant::ID> deleted;
+};
+
+TEST_F(PipeDataStoreTest, AssignPipeObjectIdKeepsTheIdTheHostRefused) {
+  RefusingEntities entities;
+  Use(&entities);
+  // The refused group does not stop the entity; the entity's refusal is
+  // the answer, and the ID stays the key's all the same.
+  EXPECT_FALSE(store().AssignPipeObjectId("Custom.A_B_7"));
+  ASSERT_EQ(entities.created.size(), 1u);
+  EXPECT_TRUE(entities.deleted.empty());
+  ASSERT_EQ(store().PipeObjectIds.count("7"), 1u);
+  const QxVant::ID id = store().PipeObjectIds.at("7");
+  EXPECT_EQ(entities.created[0], id);
+  // Again: the group is asked for again, and the refused delete does not
+  // stop the new entity, under the same ID.
+  EXPECT_FALSE(store().AssignPipeObjectId("Custom.A_B_7"));
+  const QxVant::ID group = QxVant::IdFromText(ID_CUSTOM_PIPE_GROUP);
+  EXPECT_EQ(entities.companions, (std::vector<QxVant::ID>{group, group}));
+  EXPECT_EQ(entities.deleted, std::vector<QxVant::ID>{id});
+  EXPECT_EQ(entities.created, (std::vector<QxVant::ID>{id, id}));
+  EXPECT_EQ(store().PipeObjectIds.at("7"), id);
+  // A refused delete still forgets the pipe.
+  store().CustomPipes["7"] = Pipe("Custom.A_B_7");
+  EXPECT_TRUE(store().RemovePipe("7"));
+  EXPECT_EQ(entities.deleted, (std::vector<QxVant::ID>{id, id}));
+  EXPECT_TRUE(store().PipeObjectIds.empty());
+  EXPECT_TRUE(store().CustomPipes.empty());
 }
 
 TEST_F(PipeDataStoreTest, RemovePipeDeletesTheEntityAndForgetsThePipe) {
