@@ -1,5 +1,6 @@
 #include "qxvant/codec/data_block_ext.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <limits>
@@ -389,6 +390,9 @@ bool CDataBlockExt::ReadList(std::vector<T>& list, std::size_t min_size, ReadOne
     // to the failed element, but each new element is made only once the one
     // before it has been read, and no more than the room and one.
     if (list.size() > n) list.resize(n);
+    // Room for them at once: grown by doubling, the list could take twice
+    // what they need.
+    list.reserve(std::min(n, room + 1));
     for (std::size_t i = 0; i <= room; ++i) {
       if (i < room) Release(min_size);
       if (i == list.size()) list.emplace_back();
