@@ -548,8 +548,9 @@ bool CDataBlockExt::ReadStringList(std::vector<std::string>& texts) {
     if (fit == CountFit::kFails) return false;
     if (fit == CountFit::kShort) {
       // The texts that are there are appended, up to the one that runs out.
-      // Each has taken at least its minimal size of the block, so this
-      // makes no more than the block could hold.
+      // Each takes at least its minimal size of the block, so no more than
+      // the room and one can be read: their room is taken at once.
+      texts.reserve(texts.size() + std::min(static_cast<std::size_t>(count), room + 1));
       for (int32_t i = 0; i < count; ++i) {
         if (static_cast<std::size_t>(i) < room) Release(kMinString);
         texts.emplace_back();

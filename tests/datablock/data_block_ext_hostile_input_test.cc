@@ -98,6 +98,21 @@ TEST(HostileCountTest, NegativeAndHugeCountsFailWithoutAllocating) {
   }
 }
 
+TEST(HostileCountTest, CountsTheBytesCannotHoldGrowNoListBeyondAFewTimesTheBlock) {
+  // Counts no larger than the bytes left, so not refused at once, but more
+  // than they can hold: each list is read up to where the bytes run out.
+  const Bytes padding = Zeros(4096);
+  for (const CountCase& c : CountCases()) {
+    for (int32_t count : {1000, 2048, 4095, 4096}) {
+      SCOPED_TRACE(std::string(c.name) + " " + std::to_string(count));
+      const Bytes block = Cat({c.prefix, Int(count), padding});
+      qxvant_test::AllocationMeter tracked;
+      Decode(c.kind, block);  // the outcome does not matter, the cost does
+      EXPECT_LE(tracked.Largest(), 8 * block.size());
+    }
+  }
+}
+
 TEST(HostileCountTest, CountThatJustFitsIsRead) {
   // The bound is the minimal size of an element: 64 empty-ish vertices' worth
   // of bytes holds exactly one vertex, so a count of 1 reads and 2 fails.
