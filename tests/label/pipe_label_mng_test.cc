@@ -295,6 +295,21 @@ TEST_F(LoadPathTest, MissingPointFailsKeepingThoseRead) {
   EXPECT_EQ(m_->PathPoints, points);
 }
 
+// A count of three over two whole points: wherever the third breaks off
+// (before it, or within any of its coordinates), the load fails with the two.
+TEST_F(LoadPathTest, ThirdPointMissingAnywhereKeepsTheTwoBeforeIt) {
+  const std::vector<ge::Point3d> points = {{1, 2, 3}, {4, 5, 6}};
+  for (std::size_t extra : {0u, 7u, 8u, 16u, 23u}) {
+    m_->PathPoints = {{9, 9, 9}};
+    m_->PathBaseOffset = 7;
+    std::vector<uint8_t> block = PathBlock(-2.5, 3, points);
+    for (std::size_t i = 0; i < extra; ++i) block.push_back(0x40);
+    EXPECT_FALSE(m_->LoadPath(block)) << extra;
+    EXPECT_EQ(m_->PathBaseOffset, -2.5) << extra;
+    EXPECT_EQ(m_->PathPoints, points) << extra;
+  }
+}
+
 TEST_F(LoadPathTest, EmptyBlockFailsWithOffsetUnchanged) {
   EXPECT_FALSE(m_->LoadPath({}));
   EXPECT_EQ(m_->PathBaseOffset, 7);

@@ -125,9 +125,9 @@ TEST_F(PipeBaseVantCmdTest, QueryFindsTheRecordAndOrdersItsPointsAsThePipesAreNa
     store().PipeCollisions.clear();
     for (const auto& record : c.stored) store().PipeCollisions[record.first] = record.second;
     ASSERT_TRUE(Query(c.first, c.second));
-    EXPECT_EQ(first_[0], c.first_x);
-    EXPECT_EQ(first_[1], 0);
-    EXPECT_EQ(second_[0], c.second_x);
+    // Every coordinate is written: the records' y and z are 0, the outputs' 9.
+    EXPECT_EQ(std::vector<double>(first_, first_ + 3), (std::vector<double>{c.first_x, 0, 0}));
+    EXPECT_EQ(std::vector<double>(second_, second_ + 3), (std::vector<double>{c.second_x, 0, 0}));
     EXPECT_EQ(text_, c.text);
   }
 }

@@ -488,9 +488,21 @@ TEST_F(PipeDataStoreTest, RemovePipeDeletesTheEntityAndForgetsThePipe) {
 TEST_F(PipeDataStoreTest, RemovePipeWithoutObjectIdKeepsThePipe) {
   ASSERT_TRUE(store().AssignPipeObjectId("Custom.A_B_7"));
   store().CustomPipes["8"] = Pipe("Custom.A_B_8");
+  store().CustomPipes["7"] = Pipe("Custom.A_B_7", 5);
+  const auto ids = store().PipeObjectIds;
   EXPECT_TRUE(store().RemovePipe("8"));
   EXPECT_EQ(store().CustomPipes.count("8"), 1u);
   EXPECT_EQ(Named().size(), 1u);
+  // Nothing at all changed: both pipes as they were, the one object ID kept.
+  ASSERT_EQ(store().CustomPipes.size(), 2u);
+  EXPECT_EQ(store().CustomPipes.at("8").name, "Custom.A_B_8");
+  EXPECT_EQ(store().CustomPipes.at("8").colour, Pipe("Custom.A_B_8").colour);
+  EXPECT_EQ(store().CustomPipes.at("7").colour, Pipe("Custom.A_B_7", 5).colour);
+  EXPECT_EQ(store().PipeObjectIds, ids);
+  // A key the store never heard of is the same.
+  EXPECT_TRUE(store().RemovePipe("9"));
+  EXPECT_EQ(store().CustomPipes.size(), 2u);
+  EXPECT_EQ(store().PipeObjectIds, ids);
 }
 
 TEST_F(PipeDataStoreTest, RemovePipeFailsWithoutTheEntityInterface) {
