@@ -476,6 +476,30 @@ TEST(RecordBytesTest, TextCarriesItsTextTwiceAndNotItsParams) {
   EXPECT_EQ(back.param4, 0);
 }
 
+// Every field the block carries comes back into a new record, each away from
+// its construction value; the three the block does not carry come back as
+// constructed, whatever the encoded record held.
+TEST(RoundTripTest, TextGivesBackItsEncodedFieldsAndConstructsTheOthers) {
+  TextInfo text = Text("\xB9\xDC\xCF\xDF P-7");  // 管线 P-7
+  text.position[2] = -4.5;
+  text.direction[0] = 0.5;
+  text.normal[1] = -1;
+  text.param1 = 7;
+  text.param3 = 9;
+  text.param4 = 3;
+  const Bytes block = Encode([&](CDataBlockExt& s) { return s.WriteText(text); });
+  CDataBlockExt in;
+  in.AttachBlock(block);
+  TextInfo back;
+  ASSERT_TRUE(in.ReadText(back));
+  EXPECT_EQ(in.Remaining(), 0u);
+  TextInfo expected = text;
+  expected.param1 = 0;
+  expected.param3 = 4;
+  expected.param4 = 0;
+  ExpectSame(back, expected);
+}
+
 TEST(RecordBytesTest, SecondTextCopyIsTheOneThatCounts) {
   const Bytes block = Cat({Zeros(72), Str("tsrif"), Zeros(16), Str("dnoces"), Zeros(12)});
   CDataBlockExt in;

@@ -231,6 +231,33 @@ TEST(WriteTest, WriteBytesOfNothingChangesNothing) {
   EXPECT_EQ(out.GetDataLength(), 0u);
 }
 
+// Nothing written in the middle of a stream that holds data: its bytes, its
+// length and its position stay, owned buffer or attached block alike.
+TEST(WriteTest, WriteBytesOfNothingInTheMiddleOfAStreamChangesNothing) {
+  const Bytes block = B({1, 2, 3, 4, 5});
+  for (const bool attached : {false, true}) {
+    SCOPED_TRACE(attached ? "attached block" : "own buffer");
+    CDataBlockFile stream;
+    if (attached) {
+      stream.AttachBlock(block);
+    } else {
+      ASSERT_TRUE(stream.WriteBytes(block.data(), static_cast<int>(block.size())));
+      stream.Rewind();
+    }
+    uint8_t first[2] = {0, 0};
+    ASSERT_TRUE(stream.ReadBytes(first, 2));
+    EXPECT_TRUE(stream.WriteBytes("xyz", 0));
+    EXPECT_EQ(stream.GetDataLength(), 5u);
+    EXPECT_EQ(stream.Position(), 2u);
+    uint8_t rest[3] = {0, 0, 0};
+    ASSERT_TRUE(stream.ReadBytes(rest, 3));
+    EXPECT_EQ(Bytes(rest, rest + 3), B({3, 4, 5}));
+    if (!attached) {
+      EXPECT_EQ(stream.TakeBytes(), block);
+    }
+  }
+}
+
 TEST(WriteTest, FixedBufferFailsWriteBytesAndThrowsFromTypedWriters) {
   const Bytes block = B({1, 2, 3, 4});
   CDataBlockFile stream;
