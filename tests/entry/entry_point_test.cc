@@ -98,6 +98,43 @@ TEST_F(EntryTest, UnknownCodesAreRefusedAndChangeNothing) {
   EXPECT_TRUE(CVantAsynchMsgMng::GetInstance().Entries().empty());
 }
 
+TEST_F(EntryTest, UnknownCodesLeaveTheViewMetricsAndTheBoundHostAlone) {
+  // A window source that would change the metrics if any of these codes
+  // refreshed them.
+  const QxVantPlatformHooks hooks{nullptr, &FakeWindow};
+  QxVantAPPSetPlatformHooks(&hooks);
+  RecordingMessages messages;
+  HostBlock block = MarkedBlock(&messages);
+  for (int32_t code : {0, 5, -1}) {
+    EXPECT_FALSE(Entry(code, &block)) << code;
+    EXPECT_EQ(qxvant::Module::Metrics().width, 1024) << code;
+    EXPECT_EQ(qxvant::Module::Metrics().height, 768) << code;
+  }
+
+  // Bound and filled: the same codes keep the block, the registry and the
+  // metrics of the last refresh.
+  ASSERT_TRUE(Entry(3, &block));
+  ASSERT_TRUE(Entry(1));
+  messages.calls.clear();
+  const QxVantPlatformHooks none{nullptr, &NoWindow};
+  QxVantAPPSetPlatformHooks(&none);
+  const std::vector<CVantAsynchMsgMng::Entry> registry = CVantAsynchMsgMng::GetInstance().Entries();
+  HostBlock other = MarkedBlock(nullptr);
+  for (int32_t code : {0, 5, -1}) {
+    EXPECT_FALSE(Entry(code, &other)) << code;
+    EXPECT_EQ(qxvant::Module::Metrics().width, 800) << code;
+    EXPECT_EQ(qxvant::Module::Metrics().height, 600) << code;
+  }
+  for (int i = 0; i < 11; ++i) EXPECT_EQ(qxvant::Module::Host().entries[i], block.entries[i]) << i;
+  EXPECT_TRUE(messages.calls.empty());
+  const auto& after = CVantAsynchMsgMng::GetInstance().Entries();
+  ASSERT_EQ(after.size(), registry.size());
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    EXPECT_EQ(after[i].listener, registry[i].listener) << i;
+    EXPECT_FALSE(after[i].paused) << i;
+  }
+}
+
 TEST_F(EntryTest, CodeFourAnswersOneHundredSixteen) {
   int32_t value = 0;
   EXPECT_TRUE(Entry(4, &value));

@@ -276,6 +276,32 @@ TEST_F(ExportedDispatch, PausingTheFirstEntryStillReachesTheListenerThroughTheSe
   EXPECT_EQ(listener.custom_calls, 2);
 }
 
+TEST_F(ExportedDispatch, ARefusingListenerEnteredTwiceIsAskedOncePerUnpausedEntry) {
+  // A listener that refuses is asked through every entry it has that is not
+  // paused, so the number of calls shows which entries a pause reached.
+  VantProbe listener(address_, /*answer=*/false);
+  Enter(&listener);
+  Enter(&listener);
+  struct Row {
+    const char* step;
+    void (*apply)(CVantAsynchMsgMng&, VantProbe&);
+    int calls;
+  };
+  const Row rows[] = {
+      {"both running", [](CVantAsynchMsgMng&, VantProbe&) {}, 2},
+      {"first paused", [](CVantAsynchMsgMng& m, VantProbe& l) { EXPECT_TRUE(m.PauseListener(true, &l)); }, 1},
+      {"all paused", [](CVantAsynchMsgMng& m, VantProbe&) { EXPECT_TRUE(m.PauseListener(true, nullptr)); }, 0},
+      {"first resumed", [](CVantAsynchMsgMng& m, VantProbe& l) { EXPECT_TRUE(m.PauseListener(false, &l)); }, 1},
+      {"all resumed", [](CVantAsynchMsgMng& m, VantProbe&) { EXPECT_TRUE(m.PauseListener(false, nullptr)); }, 2},
+  };
+  for (const Row& row : rows) {
+    row.apply(manager_, listener);
+    const int before = listener.custom_calls;
+    EXPECT_EQ(Exchange(CustomDataFor(address_, row.step)).first, M::ID_REPLY_UNHANDLED) << row.step;
+    EXPECT_EQ(listener.custom_calls - before, row.calls) << row.step;
+  }
+}
+
 TEST_F(ExportedDispatch, APausedListenerIsSkippedUntilResumed) {
   VantProbe listener(address_);
   Enter(&listener);
@@ -468,6 +494,50 @@ TEST(ExportedCadDispatch, PausedEntriesAreSkippedAndTheFirstTrueAnswerWins) {
   EXPECT_EQ(third.children[0].type, "");
 
   for (CadProbe* listener : {&refusing, &taking, &later}) cad.RemoveListener(listener);
+}
+
+TEST(ExportedCadDispatch, PausesReachTheirEntriesAndAResumedListenerIsCalledAgain) {
+  CCADAsynchEventMng& cad = CCADAsynchEventMng::GetInstance();
+  const auto dispatch = &CadMngProbe::ReceiveMsgDispatch;
+  const ID address = QxVant::NewId();
+  // Refusing, so that it is asked through each of its unpaused entries.
+  CadProbe twice(address, false);
+  ASSERT_TRUE(cad.AddListener(&twice));
+  ASSERT_TRUE(cad.AddListener(&twice));
+  Record record;
+  record.id = address;
+  record.children.resize(1);
+  const auto calls_of_one_dispatch = [&] {
+    const int before = twice.custom_calls;
+    Record reply;
+    reply.children.resize(1);
+    EXPECT_FALSE((cad.*dispatch)(record, reply));
+    return twice.custom_calls - before;
+  };
+  EXPECT_EQ(calls_of_one_dispatch(), 2);
+  EXPECT_TRUE(cad.PauseListener(true, &twice));
+  EXPECT_EQ(calls_of_one_dispatch(), 1);
+  EXPECT_TRUE(cad.PauseListener(true, nullptr));
+  EXPECT_EQ(calls_of_one_dispatch(), 0);
+  EXPECT_TRUE(cad.PauseListener(false, nullptr));
+  EXPECT_EQ(calls_of_one_dispatch(), 2);
+
+  // A paused listener that would take the record is passed over, and takes
+  // it again once resumed.
+  CadProbe taking(address, true);
+  ASSERT_TRUE(cad.AddListener(&taking));
+  cad.PauseListener(true, &taking);
+  EXPECT_EQ(calls_of_one_dispatch(), 2);
+  EXPECT_EQ(taking.custom_calls, 0);
+  cad.PauseListener(false, &taking);
+  Record reply;
+  reply.children.resize(1);
+  EXPECT_TRUE((cad.*dispatch)(record, reply));
+  EXPECT_EQ(taking.custom_calls, 1);
+
+  cad.RemoveListener(&taking);
+  cad.RemoveListener(&twice);
+  cad.RemoveListener(&twice);
 }
 
 // ---- Identifiers.
