@@ -170,6 +170,48 @@ TEST_F(PathArrowTest, AVerticalChordLiftsAlongMinusX) {
   ExpectNear(Placement().UpVector, {0, 0, 0});
 }
 
+// Any chord within 1 degree of +Z or -Z is lifted along -X; the record's
+// Normal = E x Z and UpVector = (E x Z) x E stay those of the chord, at most
+// sin 1 degree long.
+TEST_F(PathArrowTest, ANearVerticalChordLiftsAlongMinusXWithShortAxes) {
+  const double degree = std::acos(-1.0) / 180;
+  struct Case {
+    const char* name;
+    ge::Point3d end;  // of a one-arrow path from the origin, length 3
+  };
+  const Case cases[] = {
+      {"half a degree from up", {3 * std::sin(0.5 * degree), 0, 3 * std::cos(0.5 * degree)}},
+      {"half a degree from down", {0, -3 * std::sin(0.5 * degree), -3 * std::cos(0.5 * degree)}},
+      {"straight down", {0, 0, -3}},
+      {"0.99 degrees from up", {0, 3 * std::sin(0.99 * degree), 3 * std::cos(0.99 * degree)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mng_->PathPoints = {{0, 0, 0}, c.end};
+    ASSERT_TRUE(CreatePathArrows(*mng_, block_));
+    ASSERT_EQ(Placement().ArrowEntityIds.size(), 2u);
+    const auto shaft = Vertices(Placement().ArrowEntityIds[0]);
+    ASSERT_EQ(shaft.size(), 2u);
+    ExpectNear(shaft[0], {-0.3, 0, 0}, 1e-12);
+    const ge::Point3d tip(c.end.x * 2 / 3, c.end.y * 2 / 3, c.end.z * 2 / 3);  // arc length 2
+    ExpectNear(shaft[1], {tip.x - 0.3, tip.y, tip.z}, 1e-12);
+    const auto head = Vertices(Placement().ArrowEntityIds[1]);
+    ASSERT_EQ(head.size(), 3u);
+    EXPECT_NEAR(head[0].x - head[2].x, -0.4, 1e-12);  // wings 0.2 to either side along X
+    EXPECT_NEAR(head[0].y - head[2].y, 0, 1e-12);
+    EXPECT_NEAR(head[0].z - head[2].z, 0, 1e-12);
+    ExpectNear(Placement().TextAnchors.at(0).Position, {-0.8, 0, 0}, 1e-12);
+
+    const ge::Vector3d e = (tip - ge::Point3d(0, 0, 0)).normal();
+    const ge::Vector3d normal = e.crossProduct(ge::Vector3d::kZAxis);
+    ExpectNear(Placement().Direction, e, 1e-12);
+    ExpectNear(Placement().Normal, normal, 1e-12);
+    ExpectNear(Placement().UpVector, normal.crossProduct(e), 1e-12);
+    EXPECT_LT(Placement().Normal.length(), std::sin(degree));
+    EXPECT_LT(Placement().UpVector.length(), std::sin(degree));
+  }
+}
+
 TEST_F(PathArrowTest, ACoincidentChordStaysFinite) {
   // Out and back: the arrow's two ends are the same point.
   mng_->PathPoints = {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}};

@@ -285,6 +285,28 @@ TEST_F(PipeLabelTest, WithLabelsOffARecordIsStoredAndNothingIsMadeOrHidden) {
   EXPECT_TRUE(mng_->HasPipeDataWritten);
 }
 
+// Adding leaves every label alone while labels are off, even a record that
+// already has entities, near or far: nothing is made, nothing is hidden or
+// shown, and the record is stored as it came.
+TEST_F(PipeLabelTest, WithLabelsOffAddingTouchesNoEntityOfTheRecord) {
+  PipeLabelInfo shown = Record(1001, {0, 0, 0});
+  ASSERT_TRUE(CreatePipeLabel(*mng_, block_, shown));
+  ASSERT_EQ(shown.EntityIds.size(), 3u);
+  mng_->ShowPipeLabel = false;
+  for (const ge::Point3d& eye : {ge::Point3d(0, 0, 0), ge::Point3d(900, 0, 0)}) {
+    SCOPED_TRACE(eye.x);
+    entities_.hidden_calls.clear();
+    const std::size_t stored = mng_->PipeLabels.size();
+    ASSERT_TRUE(AddPipeLabel(shown, *mng_, block_, eye));
+    EXPECT_TRUE(entities_.hidden_calls.empty());
+    EXPECT_EQ(EntityCount(), 3u);
+    EXPECT_TRUE(mng_->NearPipeLabels.empty());
+    ASSERT_EQ(mng_->PipeLabels.size(), stored + 1);
+    EXPECT_EQ(mng_->PipeLabels.back().EntityIds, shown.EntityIds);
+    EXPECT_TRUE(mng_->PipeLabels.back().Shown);
+  }
+}
+
 TEST_F(PipeLabelTest, TheEyeOfAFailedCameraQueryIsTheOrigin) {
   view_.fail = true;
   LookFrom({1000, 0, 0}, {0, 0, 0});
@@ -458,6 +480,53 @@ TEST_F(PipeLabelTest, AVerticalPipeLiftsItsLabelAlongMinusX) {
   const auto head = Vertices(record.EntityIds.at(2));
   ExpectNear(head.at(0), {-0.2, 0, 0.6});
   ExpectNear(head.at(2), {0.2, 0, 0.6});
+}
+
+// Within 1 degree of either vertical the label is lifted along -X, while the
+// placement keeps Normal = D x Z and UpVector = Normal x D of the pipe itself:
+// at most sin 1 degree long, and exactly zero straight up or down.
+TEST_F(PipeLabelTest, NearVerticalPipesLiftAlongMinusXAndKeepTheirShortAxes) {
+  struct Case {
+    const char* name;
+    ge::Vector3d direction;
+  };
+  const double a = 0.5 * kDegree;
+  const Case cases[] = {
+      {"straight up", {0, 0, 1}},
+      {"straight down", {0, 0, -2}},
+      {"half a degree from up", {std::sin(a), 0, std::cos(a)}},
+      {"half a degree from down", {0, std::sin(a), -std::cos(a)}},
+      {"0.99 degrees from up", {-std::sin(0.99 * kDegree), 0, std::cos(0.99 * kDegree)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    PipeLabelInfo record = Record(1001, {2, 3, 4}, {c.direction.x, c.direction.y, c.direction.z});
+    ASSERT_TRUE(CreatePipeLabel(*mng_, block_, record));
+    ASSERT_EQ(mng_->PipeLabelPlacements.size(), 1u);
+    const auto& placement = mng_->PipeLabelPlacements[0];
+    const ge::Vector3d d = c.direction.normal();
+    ExpectNear(placement.Direction, d, 1e-15);
+    // The label's up is (-1, 0, 0): text centre 0.3 + 0.6 / 2 off, head corners
+    // 0.2 to either side along X.
+    ExpectNear(placement.TextCentre, {2 - 0.6, 3, 4}, 1e-12);
+    const auto head = Vertices(record.EntityIds.at(2));
+    ASSERT_EQ(head.size(), 3u);
+    EXPECT_NEAR(head[0].x - head[2].x, -0.4, 1e-12);
+    EXPECT_NEAR(head[0].y - head[2].y, 0, 1e-12);
+    EXPECT_NEAR(head[0].z - head[2].z, 0, 1e-12);
+    const ge::Vector3d normal = d.crossProduct(ge::Vector3d::kZAxis);
+    ExpectNear(placement.Normal, normal, 1e-15);
+    ExpectNear(placement.UpVector, normal.crossProduct(d), 1e-15);
+    EXPECT_LT(placement.Normal.length(), std::sin(kDegree));
+    EXPECT_LT(placement.UpVector.length(), std::sin(kDegree));
+    if (d.x == 0 && d.y == 0) {
+      EXPECT_EQ(placement.Normal, ge::Vector3d(0, 0, 0));
+      EXPECT_EQ(placement.UpVector, ge::Vector3d(0, 0, 0));
+    } else {
+      EXPECT_GT(placement.Normal.length(), 0);
+    }
+  }
 }
 
 TEST_F(PipeLabelTest, AZeroDirectionGivesFiniteGeometry) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -216,6 +218,68 @@ TEST_F(ReorientTest, PathMarksGetTheirMatrixOnTheReservedIdThenTheTextAndArrowsT
                                                 f2, ge::ToHost(path.UpVector),
                                                 ge::ToHost(path.TextAnchors[1].Position), second);
   EXPECT_TRUE(SameMatrix(*LastMatrix(path.TextAnchors[1].TextEntityId), second));
+}
+
+// The turn a pair label gets about its line brings its reading direction
+// towards the screen's right when the line is within 10 degrees of straight
+// up, otherwise towards the screen's up; either as it lies across the line.
+// The screen axes are those at the middle of the line: right = D x up and
+// up = right x D, D from the eye to the middle. The arrow pieces carry the
+// plain turn, so it is read off the shaft.
+TEST_F(ReorientTest, APairLabelReadsTowardsTheScreensRightWhenNearlyUprightElseTowardsItsUp) {
+  const double degree = std::acos(-1.0) / 180;
+  struct Case {
+    const char* name;
+    ge::Point3d first, second, eye;
+    bool upright;  // within 10 degrees of +Z
+  };
+  const Case cases[] = {
+      {"vertical", {1, 1, 0}, {1, 1, 4}, {-30, -20, 5}, true},
+      {"vertical, seen from behind", {1, 1, 4}, {1, 1, 0}, {20, 40, -3}, true},
+      {"5 degrees off vertical", {0, 0, 0}, {4 * std::sin(5 * degree), 0, 4 * std::cos(5 * degree)}, {-25, -30, 6}, true},
+      {"10.5 degrees off vertical", {0, 0, 0}, {0, 4 * std::sin(10.5 * degree), 4 * std::cos(10.5 * degree)},
+       {30, -25, 8}, false},
+      {"level", {0, 0, 0}, {5, 0, 0}, {10, -20, 30}, false},
+      {"rising at 45 degrees", {0, 0, 0}, {3, 3, 4.242640687119285}, {-20, 15, -10}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    const ge::Point3d middle((c.first.x + c.second.x) / 2, (c.first.y + c.second.y) / 2, (c.first.z + c.second.z) / 2);
+    LookFrom(c.eye, middle);
+    mng_->PairResults = {PairResult{c.first, c.second, "1m"}};
+    ASSERT_TRUE(CreatePairLabels(*mng_, block_));
+    ASSERT_EQ(mng_->PairLabelPlacements.size(), 1u);
+    const auto& pair = mng_->PairLabelPlacements[0];
+    const ge::Vector3d axis = pair.Axis.normal();
+    EXPECT_EQ(axis.angleTo(ge::Vector3d::kZAxis) <= 10 * degree, c.upright);
+
+    const ge::Vector3d d = (pair.PivotPoint - c.eye).normal();
+    const ge::Vector3d right = d.crossProduct(ge::Vector3d::kZAxis);
+    const ge::Vector3d up = right.crossProduct(d);
+    const ge::Vector3d toward = c.upright ? right : axis.crossProduct(up).crossProduct(axis);
+    const ge::Vector3d expected = (toward - toward.dotProduct(axis) * axis).normal();
+
+    const Qx3DViewAPI::AcGeMatrix3d* turn = LastMatrix(pair.ShaftEntityId);
+    ASSERT_NE(turn, nullptr) << "this view needs a turn";
+    const ge::Matrix3d g = ge::FromHost(*turn);
+    // The turn is the whole angle from the reading direction to the chosen
+    // screen direction, signed about the line; when that direction does not
+    // lie across the line (the screen's right beside a tilted line) the text
+    // ends within a degree of it.
+    const ge::Vector3d v2 = pair.TextDirection.normal(), r = toward.normal();
+    double angle = std::acos(std::max(-1.0, std::min(1.0, v2.dotProduct(r))));
+    if (axis.dotProduct(v2.crossProduct(r)) < 0) angle = 2 * std::acos(-1.0) - angle;
+    const ge::Matrix3d by_angle = ge::Matrix3d::rotation(angle, pair.Axis, pair.PivotPoint);
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(g.m[i], by_angle.m[i], 1e-9) << "entry " << i;
+    const ge::Vector3d reading = (g * (pair.PivotPoint + pair.TextDirection)) - (g * pair.PivotPoint);
+    EXPECT_GT(reading.normal().dotProduct(expected), std::cos(degree));
+    if (!c.upright || (axis - ge::Vector3d::kZAxis).length() == 0) {
+      EXPECT_NEAR(reading.normal().dotProduct(expected), 1, 1e-9);
+    }
+    // The whole label turns about its line: the pivot stays.
+    EXPECT_NEAR((g * pair.PivotPoint).distanceTo(pair.PivotPoint), 0, 1e-9);
+  }
 }
 
 TEST_F(ReorientTest, WithoutACameraPipeLabelsKeepTheirsAndOtherTextsShowTheirGeometry) {

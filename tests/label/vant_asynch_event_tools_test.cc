@@ -335,5 +335,44 @@ TEST_F(LabelToolsTest, RotateAngleMatrixExComposesHalfTurnsFirst) {
   EXPECT_TRUE(ge::FromHost(identity).isIdentity());
 }
 
+// Without a scene interface the offset is zero: every turn is about the
+// points given, and the camera is read against them as they are. The offset
+// the scene would have given shows the difference.
+TEST_F(LabelToolsTest, WithoutASceneEveryTurnIsAboutTheGivenPoints) {
+  const ge::Vector3d v{1, 0, 0}, u{0, 0, 1};
+  const ge::Point3d p{0, 1, 0}, q{0, 2, 3};
+  const double theta = 0.9;
+  for (bool with_scene : {true, false}) {
+    SCOPED_TRACE(with_scene ? "scene with an offset" : "no scene");
+    host_.Install(with_scene);
+    host_.scene.SetOriginOffset({0, 40, -7});
+    const ge::Vector3d o = with_scene ? ge::Vector3d(0, 40, -7) : ge::Vector3d(0, 0, 0);
+
+    AcGeMatrix3d m;
+    ASSERT_TRUE(Tools::GetRotateAngleMatrix(theta, ge::ToHost(v), ge::ToHost(p), m));
+    ExpectNear(ge::FromHost(m) * (p + o), p + o);
+    ASSERT_TRUE(Tools::GetRotateAngleMatrixEx(theta, ge::ToHost(v), ge::ToHost(p), true, true, ge::ToHost(u),
+                                              ge::ToHost(q), m));
+    for (const ge::Point3d& x : {ge::Point3d(1, 2, 3), ge::Point3d(-4, 0.5, 2)}) {
+      ge::Point3d expected = x;
+      expected.rotateBy(kPi, u, q + o);
+      expected.rotateBy(kPi, v, q + o);
+      expected.rotateBy(theta, v, p + o);
+      ExpectNear(ge::FromHost(m) * x, expected);
+    }
+    AcGePoint3d moved;
+    ASSERT_TRUE(Tools::GetTransMatrixPoint(ge::ToHost(q), m, moved));
+    ExpectNear(ge::FromHost(moved), (ge::FromHost(m) * (q + o)) - o);
+
+    // Eye at the absolute origin, the point along +X (no scene) or beyond
+    // the offset (scene): the screen's right follows.
+    Camera({0, 0, 0}, ge::Vector3d::kZAxis, {10, 0, 0});
+    AcGeVector3d right, up;
+    ASSERT_TRUE(Tools::GetScreenAxes({10, 0, 0}, right, up));
+    const ge::Vector3d view = (ge::Point3d(10, 0, 0) + o - ge::Point3d(0, 0, 0)).normal();
+    ExpectNear(Unit(right), view.crossProduct(ge::Vector3d::kZAxis).normal());
+  }
+}
+
 }  // namespace
 }  // namespace QxVantAppAsynchCMDManager
