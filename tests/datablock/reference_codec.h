@@ -159,16 +159,6 @@ class Writer {
 // are read into them.
 class Reader {
  public:
-  // The smallest encodings: flag and length; id, two empty strings and
-  // three counts; four counts and four bytes; three points, two empty
-  // strings, three doubles and four bytes; an empty name, flag, colour,
-  // three counts, an empty record and a count.
-  static constexpr std::size_t kString = 5;
-  static constexpr std::size_t kRecord = 16 + 2 * kString + 3 * 4;
-  static constexpr std::size_t kMesh = 4 + 4 + 4 + 4 + 4;
-  static constexpr std::size_t kText = 72 + 2 * kString + 3 * 8 + 4;
-  static constexpr std::size_t kEntity = kString + 1 + 4 + 3 * 4 + kRecord + 4;
-
   explicit Reader(const Bytes& bytes) : bytes_(bytes) {}
   std::size_t Left() const { return bytes_.size() - pos_; }
 
@@ -216,11 +206,18 @@ class Reader {
       if (!Double(d[i])) return false;
     return true;
   }
-  // A count of elements that could not all fit into the bytes left, at the
-  // smallest encoding of an element, fails before the list is touched.
-  bool Count(int32_t& n, std::size_t min_size = 1) {
-    return Int(n) && n >= 0 && static_cast<uint64_t>(n) * min_size <= Left();
+  // A negative count, or one larger than the bytes left, fails before the
+  // list is touched; any other list is resized to its count and read in
+  // place up to where the bytes run out.
+  bool Count(int32_t& n) { return Int(n) && n >= 0 && static_cast<std::size_t>(n) <= Left(); }
+  // A list resized to `n`, the bytes of its elements counted.
+  template <typename T>
+  void Resize(std::vector<T>& list, int32_t n) {
+    resized_ += static_cast<uint64_t>(n) * sizeof(T);
+    list.resize(static_cast<std::size_t>(n));
   }
+  // The bytes of every list element the read made room for.
+  uint64_t ResizedBytes() const { return resized_; }
 
   // Multibyte payloads only, and the UTF-16 ones whose characters are in
   // `wide_table` (pairs of a UTF-16 unit and its two GBK bytes, or one byte
@@ -263,7 +260,7 @@ class Reader {
   }
   bool StringList(std::vector<std::string>& texts) {
     int32_t n = 0;
-    if (!Count(n, kString)) return false;
+    if (!Count(n)) return false;
     for (int32_t i = 0; i < n; ++i) {
       std::string t;
       if (!String(t)) return false;
@@ -274,45 +271,45 @@ class Reader {
   bool Record(DataBinExtention& r) {
     int32_t n = 0;
     if (!Raw(&r.id, 16) || !String(r.caption) || !String(r.type) || !Int(r.number)) return false;
-    if (!Count(n, 4)) return false;
-    r.blocks.resize(static_cast<std::size_t>(n));
+    if (!Count(n)) return false;
+    Resize(r.blocks, n);
     for (Bytes& b : r.blocks) {
       int32_t size = 0;
       if (!Count(size)) return false;
       b.resize(static_cast<std::size_t>(size));
       if (!Raw(b.data(), b.size())) return false;
     }
-    if (!Count(n, kRecord)) return false;
-    r.children.resize(static_cast<std::size_t>(n));
+    if (!Count(n)) return false;
+    Resize(r.children, n);
     for (DataBinExtention& c : r.children)
       if (!Record(c)) return false;
     return true;
   }
   bool Triangles(std::vector<TriangleInfo>& list) {
     int32_t n = 0;
-    if (!Count(n, 200)) return false;
-    list.resize(static_cast<std::size_t>(n));
+    if (!Count(n)) return false;
+    Resize(list, n);
     for (TriangleInfo& t : list)
       if (!Triangle(t)) return false;
     return true;
   }
   bool Mesh(MeshInfo& m) {
     int32_t n = 0;
-    if (!Count(n, 4)) return false;
-    m.vertexChunks.resize(static_cast<std::size_t>(n));
+    if (!Count(n)) return false;
+    Resize(m.vertexChunks, n);
     for (auto& chunk : m.vertexChunks) {
       int32_t k = 0;
-      if (!Count(k, 64)) return false;
-      chunk.resize(static_cast<std::size_t>(k));
+      if (!Count(k)) return false;
+      Resize(chunk, k);
       for (VertexInfo& v : chunk)
         if (!Vertex(v)) return false;
     }
-    if (!Count(n, 4)) return false;
-    m.triangleChunks.resize(static_cast<std::size_t>(n));
+    if (!Count(n)) return false;
+    Resize(m.triangleChunks, n);
     for (auto& chunk : m.triangleChunks) {
       int32_t k = 0;
-      if (!Count(k, 12)) return false;
-      chunk.resize(static_cast<std::size_t>(k));
+      if (!Count(k)) return false;
+      Resize(chunk, k);
       for (TriangleIndices& t : chunk)
         for (int32_t& i : t.index)
           if (!Int(i)) return false;
@@ -326,17 +323,17 @@ class Reader {
   bool Entity(EntityInfo& e) {
     int32_t n = 0;
     if (!String(e.name) || !Byte(e.flag) || !Raw(e.colour.data(), 4) || !Triangles(e.triangles)) return false;
-    if (!Count(n, kMesh)) return false;
-    e.meshes.resize(static_cast<std::size_t>(n));
+    if (!Count(n)) return false;
+    Resize(e.meshes, n);
     for (MeshInfo& m : e.meshes)
       if (!Mesh(m)) return false;
-    if (!Count(n, kText)) return false;
-    e.texts.resize(static_cast<std::size_t>(n));
+    if (!Count(n)) return false;
+    Resize(e.texts, n);
     for (TextInfo& t : e.texts)
       if (!Text(t)) return false;
     if (!Record(e.customData)) return false;
-    if (!Count(n, kEntity)) return false;
-    e.children.resize(static_cast<std::size_t>(n));
+    if (!Count(n)) return false;
+    Resize(e.children, n);
     for (EntityInfo& c : e.children)
       if (!Entity(c)) return false;
     return true;
@@ -373,6 +370,7 @@ class Reader {
   const Bytes& bytes_;
   std::size_t pos_ = 0;
   bool outside_table_ = false;
+  uint64_t resized_ = 0;
 };
 
 }  // namespace reference_codec

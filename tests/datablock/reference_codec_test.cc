@@ -265,11 +265,10 @@ Bytes ReferenceBytes(const Kind<T>& kind, const T& record) {
   return w.bytes;
 }
 
-// Reads `bytes` into a copy of `start` both ways: the same answer, and on
-// success the same record. A record without lists (a text) is the same
-// after a failed read too: each field holds what was there of it. (With
-// lists, the reference refuses a count the bytes left cannot all hold
-// before it resizes, where the real codec reads what is there.)
+// Reads `bytes` into a copy of `start` both ways: the same answer and the
+// same record, after a failed read too (each list resized to its count and
+// read up to where the bytes ran out, each field holding what was there of
+// it).
 template <typename T, typename Stream = CDataBlockExt>
 void ExpectSameRead(const Kind<T>& kind, const Bytes& bytes, const T& start, const char* what, int round) {
   T real = start;
@@ -281,8 +280,11 @@ void ExpectSameRead(const Kind<T>& kind, const Bytes& bytes, const T& start, con
   const bool ref_ok = (reader.*kind.ref_read)(ref);
   if (reader.OutsideTable()) return;
   ASSERT_EQ(real_ok, ref_ok) << what << " round " << round << ": " << Hex(bytes);
-  if (real_ok || std::is_same<T, TextInfo>::value) {
-    ASSERT_TRUE(Same(real, ref)) << what << " round " << round << ": " << Hex(bytes);
+  // A failed read leaves the same partly read record, as long as the lists
+  // it made room for stay within the reader's budget (twice the block and
+  // 4 KB), beyond which it makes only the elements it can read.
+  if (real_ok || reader.ResizedBytes() <= 2 * static_cast<uint64_t>(bytes.size()) + 4096) {
+    ASSERT_TRUE(Same(real, ref)) << what << " round " << round << (real_ok ? "" : " (failed)") << ": " << Hex(bytes);
   }
   if (std::is_same<Stream, CDataBlockExt>::value) ExpectSameRead<T, DerivedStream>(kind, bytes, start, what, round);
 }
