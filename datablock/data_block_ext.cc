@@ -764,11 +764,15 @@ bool CDataBlockExt::ReadText(TextInfo& text) {
       Skip(72);
     } else {
       for (double* target : {text.position, text.direction, text.normal}) {
-        if (!ReadOverImage<24>([this](uint8_t* at, std::size_t n) { return ReadRaw(at, n); },
-                               [target](uint8_t* at) { EncodeDoubles(at, target, 3); },
-                               [target](const uint8_t* at) { DecodeDoubles(target, at, 3); })) {
-          return false;
-        }
+        // Where the doubles' memory is their image it takes the bytes
+        // straight, so that no floating-point register sees a vector that
+        // ran out (x87 would quiet a signalling NaN among its bytes).
+        const bool whole = coding::kLittleEndianHost
+                               ? ReadRaw(target, 24)
+                               : ReadOverImage<24>([this](uint8_t* at, std::size_t n) { return ReadRaw(at, n); },
+                                                   [target](uint8_t* at) { EncodeDoubles(at, target, 3); },
+                                                   [target](const uint8_t* at) { DecodeDoubles(target, at, 3); });
+        if (!whole) return false;
       }
     }
     if (!GetString(text.text)) return false;

@@ -28,10 +28,17 @@ template <std::size_t Width, typename T, typename Encode, typename Decode>
 [[gnu::noinline]] bool GetShort(MemoryFile& file, T& value, Encode encode, Decode decode) {
   const std::size_t left = file.Remaining();
   if (left != 0) {
-    uint8_t image[Width];
-    encode(image, value);
-    std::memcpy(image, file.Cursor(), left);
-    value = decode(image);
+    if (coding::kLittleEndianHost && sizeof(T) == Width) {
+      // The value's memory is its image: copied straight in, so that no
+      // floating-point register sees the mixed bytes (x87 would quiet a
+      // signalling NaN among them).
+      std::memcpy(&value, file.Cursor(), left);
+    } else {
+      uint8_t image[Width];
+      encode(image, value);
+      std::memcpy(image, file.Cursor(), left);
+      value = decode(image);
+    }
     file.Skip(left);
   }
   return false;
