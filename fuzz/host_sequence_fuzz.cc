@@ -29,6 +29,7 @@
 
 #include "common/system_texts.h"
 #include "fuzz/fuzz_support.h"
+#include "host/cad_exchange.h"
 #include "host/reference_host.h"
 #include "label/pipe_label_mng.h"
 #include "module/module.h"
@@ -253,32 +254,12 @@ class Sequence {
     if (kCodes[which] == 4) FUZZ_CHECK(result && value == 116);
   }
 
-  static DataBinExtention Envelope(const QxVant::ID& kind) {
-    DataBinExtention request;
-    request.id = kind;
-    request.caption = request.type = texts::kCadEnvelopeText;
-    request.number = 100;
-    return request;
-  }
-
   // An exchange as the CAD side builds it, delivered as a command message.
   void Cad(const QxVant::ID& kind, const QxVant::ID& address, std::vector<uint8_t> block) {
-    DataBinExtention request = Envelope(kind);
-    DataBinExtention addressed;
-    addressed.id = address;
     DataBinExtention payload;
     payload.caption = "payload";
     payload.blocks.push_back(std::move(block));
-    addressed.children.push_back(std::move(payload));
-    request.children.push_back(std::move(addressed));
-    DataBinExtention answer;
-    answer.id = ID_REPLY_HANDLED;
-    DataBinExtention answer_record;
-    answer_record.id = address;
-    answer_record.children.emplace_back();
-    answer.children.push_back(std::move(answer_record));
-    DataBinExtention exchange;
-    exchange.children = {std::move(request), std::move(answer)};
+    DataBinExtention exchange = vanthost::CadExchange(kind, address, std::move(payload));
     host_.Messages().DeliverCommand(exchange);
   }
 
@@ -321,7 +302,7 @@ class Sequence {
     DataBinExtention answer;
     answer.id = ID_REPLY_DONE;
     DataBinExtention exchange;
-    exchange.children = {Envelope(ID_REQ_QUERY), answer};
+    exchange.children = {vanthost::CadRequestEnvelope(ID_REQ_QUERY), answer};
     host_.Messages().DeliverCommand(exchange);
     FUZZ_CHECK(exchange.children.size() == 2);
     FUZZ_CHECK(exchange.children[1].children.size() <= 101);

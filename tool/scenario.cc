@@ -4,8 +4,8 @@
 #include <new>
 #include <set>
 
-#include "common/system_texts.h"
 #include "qxvant/codec/data_block_ext.h"
+#include "host/cad_exchange.h"
 #include "host/json_records.h"
 #include "platform/guid.h"
 #include "qxvant/message_ids.h"
@@ -181,15 +181,6 @@ bool ShortcutBlock(const Json& cad, const std::string& path, std::vector<uint8_t
   return true;
 }
 
-DataBinExtention CadRequestEnvelope(const QxVant::ID& kind) {
-  DataBinExtention request;
-  request.id = kind;
-  request.caption = texts::kCadEnvelopeText;
-  request.type = texts::kCadEnvelopeText;
-  request.number = 100;
-  return request;
-}
-
 CadStep ParseCad(const Json& cad, const std::string& path) {
   CheckMembers(cad, {"kind", "to", "payload", "entity", "keys", "camera", "extents", "exchange"}, path);
   CadStep step;
@@ -236,23 +227,8 @@ CadStep ParseCad(const Json& cad, const std::string& path) {
     payload.blocks.push_back(std::move(block));
   }
 
-  // As the CAD side builds it: the request addresses the listener and
-  // carries the payload; the answer holds one answer record with one empty
-  // output record. A notification gets the same answer template (the CAD
-  // side has no other), so a consumed one shows as ID_REPLY_DONE.
-  DataBinExtention request =
-      CadRequestEnvelope(step.kind == CadStep::Kind::kCustom ? ids::ID_REQ_CUSTOM_DATA : ids::ID_REQ_NOTIFY);
-  DataBinExtention addressed;
-  addressed.id = address;
-  addressed.children.push_back(std::move(payload));
-  request.children.push_back(std::move(addressed));
-  DataBinExtention answer;
-  answer.id = ids::ID_REPLY_HANDLED;
-  DataBinExtention answer_record;
-  answer_record.id = address;
-  answer_record.children.emplace_back();
-  answer.children.push_back(std::move(answer_record));
-  step.exchange.children = {std::move(request), std::move(answer)};
+  step.exchange = CadExchange(step.kind == CadStep::Kind::kCustom ? ids::ID_REQ_CUSTOM_DATA : ids::ID_REQ_NOTIFY,
+                              address, std::move(payload));
   return step;
 }
 
