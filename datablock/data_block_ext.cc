@@ -543,32 +543,20 @@ bool CDataBlockExt::ReadStringList(std::vector<std::string>& texts) {
   return scope.Run([&] {
     int32_t count = 0;
     const CountRead read = ReadCountFit(count, kMinString);
-    const CountFit fit = read.fit;
+    if (read.fit == CountFit::kFails) return false;
     const std::size_t room = read.room;
-    if (fit == CountFit::kFails) return false;
-    if (fit == CountFit::kShort) {
-      // The texts that are there are appended, up to the one that runs out.
-      // Each takes at least its minimal size of the block, so no more than
-      // the room and one can be read: their room is taken at once.
-      texts.reserve(texts.size() + std::min(static_cast<std::size_t>(count), room + 1));
-      for (int32_t i = 0; i < count; ++i) {
-        if (static_cast<std::size_t>(i) < room) Release(kMinString);
-        texts.emplace_back();
-        if (!ReadString(texts.back())) {
-          texts.pop_back();
-          return false;
-        }
-      }
-      return true;
-    }
-    texts.reserve(texts.size() + static_cast<std::size_t>(count));
+    // Each text takes at least its minimal size of the block, so of a count
+    // the bytes cannot hold no more than the room and one are read: room is
+    // made for those only (for a count that fits, the room is the count).
+    const auto n = static_cast<std::size_t>(count);
+    texts.reserve(texts.size() + std::min(n, room + 1));
     if (direct_) {
       // No reader of ours runs between the texts: their claims go at once.
-      Release(static_cast<std::size_t>(count) * kMinString);
-      return values::AppendStrings(*this, static_cast<std::size_t>(count), texts);
+      Release(room * kMinString);
+      return values::AppendStrings(*this, n, texts);
     }
-    for (int32_t i = 0; i < count; ++i) {
-      Release(kMinString);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i < room) Release(kMinString);
       // Read into its place in the list; a failed text is taken out again.
       texts.emplace_back();
       if (!ReadString(texts.back())) {
